@@ -1,0 +1,282 @@
+#include "child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// Generous, for loaded machines: a deadline only stops a program that hangs.
+constexpr auto Deadline = std::chrono::seconds(60);
+
+[[noreturn]] void failInChild(const char* what)
+{
+    const std::string message = std::string("test child: ") + what + ": " + std::strerror(errno) + "\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+    _exit(127);
+}
+
+std::vector<std::string> environmentFor(const Launch& launch)
+{
+    std::vector<std::string> environment;
+    std::string asanOptions = "verify_asan_link_order=0";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("LD_PRELOAD=", 0) == 0 || variable.rfind("FAKE_CLOCK_SECONDS=", 0) == 0)
+            continue;
+        if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+            asanOptions = variable.substr(13) + ":" + asanOptions;
+            continue;
+        }
+        environment.push_back(variable);
+    }
+    if (launch.clock) {
+        environment.push_back(std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY);
+        environment.push_back("FAKE_CLOCK_SECONDS=" + std::to_string(*launch.clock));
+        // A sanitizer runtime would otherwise refuse to start behind the preload.
+        environment.push_back("ASAN_OPTIONS=" + asanOptions);
+    }
+    return environment;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (auto& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+const Settings& builtSettings()
+{
+    static const Settings settings { EXPECTED_VERSION, EXPECTED_SITE_HOST, EXPECTED_SUCCESS_RATE,
+        EXPECTED_TRIAL_COUNT };
+    return settings;
+}
+
+std::vector<int> rollsFor(unsigned int seed, int count)
+{
+    std::srand(seed);
+    std::vector<int> rolls;
+    for (int i = 0; i < count; ++i)
+        rolls.push_back(std::rand() % 100);
+    return rolls;
+}
+
+std::string expectedReport(const Settings& settings, unsigned int seed)
+{
+    std::string report = "Ostrafel " + settings.version + " (" + settings.siteHost + ")\n";
+    report += "ChaosSuccessRate = " + std::to_string(settings.successRate) + "\n";
+    for (const int roll : rollsFor(seed, settings.trialCount)) {
+        report += "Random = " + std::to_string(roll);
+        report += roll < settings.successRate ? "  - Mix Success!!!\n" : "  - Mix Fail\n";
+    }
+    return report;
+}
+
+Pipe makePipe()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    return Pipe { fds[0], fds[1] };
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+pid_t start(const Launch& launch)
+{
+    std::vector<std::string> argumentTexts { launch.program };
+    argumentTexts.insert(argumentTexts.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> environmentTexts = environmentFor(launch);
+    std::vector<char*> arguments = pointersTo(argumentTexts);
+    std::vector<char*> environment = pointersTo(environmentTexts);
+
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (child > 0)
+        return child;
+
+    // Lift the chosen descriptors clear of 0 to 2 before placing them, so that
+    // none is overwritten by another's dup2.
+    int wanted[3] = { launch.input, launch.output, launch.error };
+    int lifted[3];
+    for (int i = 0; i < 3; ++i) {
+        if (wanted[i] == Default)
+            wanted[i] = open("/dev/null", O_RDWR | O_CLOEXEC);
+        lifted[i] = wanted[i] < 0 ? -1 : fcntl(wanted[i], F_DUPFD_CLOEXEC, 10);
+        if (wanted[i] >= 0 && lifted[i] < 0)
+            failInChild("fcntl");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (lifted[i] < 0)
+            close(i);
+        else if (dup2(lifted[i], i) < 0)
+            failInChild("dup2");
+    }
+    signal(SIGPIPE, launch.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    execve(arguments[0], arguments.data(), environment.data());
+    failInChild("execve");
+}
+
+int waitForExit(pid_t child)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return status;
+        if (ended < 0)
+            throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the program did not end, and was killed";
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+namespace {
+
+// Appends what FD has to TEXT, waiting for it up to GIVEUP; false at end of
+// file or once the deadline has passed.
+bool readSome(int fd, std::string& text, std::chrono::steady_clock::time_point giveUp)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    pollfd ready { fd, POLLIN, 0 };
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR)
+        return true;
+    if (polled <= 0)
+        return false;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+        return true;
+    if (got <= 0)
+        return false;
+    text.append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+} // namespace
+
+std::string readToEnd(int fd)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    std::string text;
+    while (readSome(fd, text, giveUp)) { }
+    EXPECT_LT(std::chrono::steady_clock::now(), giveUp) << "the program's output did not end";
+    closeFd(fd);
+    return text;
+}
+
+bool readLines(int fd, std::string& text, int lines)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    const auto count = [&text] { return std::count(text.begin(), text.end(), '\n'); };
+    while (count() < lines)
+        if (!readSome(fd, text, giveUp))
+            return false;
+    return true;
+}
+
+bool canSeeBlockedCalls()
+{
+    std::ifstream calls("/proc/self/syscall");
+    std::string first;
+    return static_cast<bool>(calls >> first);
+}
+
+bool waitUntilReadingInput(pid_t child)
+{
+    const std::string proc = "/proc/" + std::to_string(child);
+    const std::string readingInput = std::to_string(SYS_read) + " 0x0 ";
+    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::ifstream statFile(proc + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const auto afterName = stat.rfind(')');
+        if (afterName == std::string::npos || stat.compare(afterName, 3, ") Z") == 0)
+            return false; // ended, or gone
+        std::ifstream callFile(proc + "/syscall");
+        std::string call;
+        std::getline(callFile, call);
+        if (call.rfind(readingInput, 0) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+Result run(Launch launch)
+{
+    int devNull = -1;
+    if (launch.input == Default)
+        launch.input = devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Pipe output;
+    if (launch.output == Default) {
+        output = makePipe();
+        launch.output = output.write;
+    }
+    Pipe error;
+    if (launch.error == Default) {
+        error = makePipe();
+        launch.error = error.write;
+    }
+    const pid_t child = start(launch);
+    closeFd(devNull);
+    closeFd(output.write);
+    closeFd(error.write);
+
+    // The error stream holds a line at most, so it cannot fill its pipe while
+    // the output is read to its end first.
+    Result result;
+    if (output.read >= 0)
+        result.output = readToEnd(output.read);
+    if (error.read >= 0)
+        result.error = readToEnd(error.read);
+    result.status = waitForExit(child);
+    return result;
+}
+
+std::string describeStatus(int status)
+{
+    std::ostringstream text;
+    if (WIFEXITED(status))
+        text << "exit status " << WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        text << "killed by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
+    else
+        text << "wait status " << status;
+    return text.str();
+}

@@ -1,0 +1,156 @@
+// Standard input and output that are not what a console gives: at end of
+// file, closed, full, or a pipe nobody reads.
+
+#include "child.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+bool exitedWith(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+struct InputCase {
+    // Names the case in test names and failure messages.
+    friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+    const char* name;
+    // Opens what the program reads; -1 leaves its standard input closed.
+    std::function<int()> open;
+};
+
+class Input : public testing::TestWithParam<InputCase> { };
+
+// However the closing read ends, the report is whole and the run succeeds.
+TEST_P(Input, EndsAtOnceWithTheWholeReport)
+{
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.input = GetParam().open();
+    const Result result = run(launch);
+    closeFd(launch.input);
+    EXPECT_TRUE(exitedWith(result.status, 0)) << describeStatus(result.status);
+    EXPECT_EQ(result.output, expectedReport(builtSettings(), SomeSecond));
+    EXPECT_EQ(result.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Input,
+    testing::Values(InputCase { "DevNull", [] { return open("/dev/null", O_RDONLY | O_CLOEXEC); } },
+        InputCase { "EmptyPipe",
+            [] {
+                Pipe pipe = makePipe();
+                closeFd(pipe.write);
+                return pipe.read;
+            } },
+        InputCase { "Closed", [] { return -1; } },
+        // Reading a directory fails with EISDIR.
+        InputCase { "ReadError", [] { return open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Output, RedirectedToAFileHoldsTheWholeReport)
+{
+    const std::string path = std::string(SCRATCH_DIR) + "/report-" + std::to_string(getpid()) + ".txt";
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0) << std::strerror(errno);
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.output = file;
+    const Result result = run(launch);
+    closeFd(file);
+    EXPECT_TRUE(exitedWith(result.status, 0)) << describeStatus(result.status);
+    EXPECT_EQ(result.error, "");
+
+    std::ifstream saved(path);
+    const std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, expectedReport(builtSettings(), SomeSecond));
+    std::remove(path.c_str());
+}
+
+struct OutputFault {
+    // Names the case in test names and failure messages.
+    friend void PrintTo(const OutputFault& c, std::ostream* os) { *os << c.name; }
+
+    const char* name;
+    // Makes the program's standard output; -1 leaves it closed.
+    std::function<int()> open;
+    int expectedErrno;
+    bool ignoreSigpipe;
+};
+
+class FailedWrite : public testing::TestWithParam<OutputFault> { };
+
+// A report that could not be written is said so on standard error, and the
+// status tells the caller; the run still waits for its closing character.
+TEST_P(FailedWrite, IsReportedAndFailsTheRun)
+{
+    const OutputFault& fault = GetParam();
+    int output = fault.open();
+    if (output == -2)
+        GTEST_SKIP() << "this machine has no /dev/full";
+    Pipe input = makePipe();
+    Pipe error = makePipe();
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.input = input.read;
+    launch.output = output;
+    launch.error = error.write;
+    launch.ignoreSigpipe = fault.ignoreSigpipe;
+    const pid_t child = start(launch);
+    closeFd(output);
+    closeFd(input.read);
+    closeFd(error.write);
+
+    std::string message;
+    ASSERT_TRUE(readLines(error.read, message, 1)) << message;
+    EXPECT_EQ(message, std::string("ostrafel: write error: ") + std::strerror(fault.expectedErrno) + "\n");
+    EXPECT_TRUE(waitUntilReadingInput(child) || !canSeeBlockedCalls()) << "the program should still wait";
+    closeFd(input.write);
+    EXPECT_EQ(readToEnd(error.read), "");
+    const int status = waitForExit(child);
+    EXPECT_TRUE(exitedWith(status, 1)) << describeStatus(status);
+}
+
+int pipeNobodyReads()
+{
+    Pipe pipe = makePipe();
+    closeFd(pipe.read);
+    return pipe.write;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedWrite,
+    testing::Values(OutputFault { "DevFull",
+                        [] {
+                            const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+                            return full < 0 ? -2 : full;
+                        },
+                        ENOSPC, false },
+        OutputFault { "Closed", [] { return -1; }, EBADF, false },
+        OutputFault { "PipeNobodyReadsWithSigpipeIgnored", pipeNobodyReads, EPIPE, true }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Like other tools in a pipeline, the program ends quietly by SIGPIPE once
+// its reader has gone.
+TEST(Output, PipeNobodyReadsEndsTheRunBySigpipe)
+{
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.output = pipeNobodyReads();
+    const Result result = run(launch);
+    closeFd(launch.output);
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGPIPE) << describeStatus(result.status);
+}
+
+} // namespace
