@@ -44,7 +44,7 @@ public:
     {
         std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME,
             std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER, std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS,
-            "-DBUILD_TESTING=OFF" };
+            std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS, "-DBUILD_TESTING=OFF" };
         arguments.insert(arguments.end(), settings.begin(), settings.end());
         return cmake(arguments, log);
     }
@@ -72,6 +72,28 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
     const Result result = run(launch);
     EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << describeStatus(result.status);
     EXPECT_EQ(result.output, expectedReport(other, SomeSecond));
+
+    // The manual page shows the same settings, and renders without a warning;
+    // long lines keep each sentence of it whole.
+    if (std::string(GROFF).empty())
+        GTEST_SKIP() << "no groff to render the manual page with";
+    Pipe page = makePipe();
+    Pipe warnings = makePipe();
+    Launch groff;
+    groff.program = GROFF;
+    groff.arguments = { "-k", "-man", "-ww", "-Tutf8", "-rLL=2000n", tree.path + "/ostrafel.6" };
+    groff.output = page.write;
+    groff.error = warnings.write;
+    const pid_t child = start(groff);
+    closeFd(page.write);
+    closeFd(warnings.write);
+    const std::string rendered = readToEnd(page.read);
+    EXPECT_EQ(readToEnd(warnings.read), "");
+    EXPECT_EQ(waitForExit(child), 0);
+    for (const std::string& text : { "Ostrafel " + other.version + " (" + other.siteHost + ")",
+             std::string("ChaosSuccessRate = 37"), std::string("rate of 37 percent"), std::string("rolls 50 numbers"),
+             std::string("Random = 35  - Mix Success!!!"), std::string("Random = 48  - Mix Fail") })
+        EXPECT_NE(rendered.find(text), std::string::npos) << "no '" << text << "' in\n" << rendered;
 }
 
 struct Configure {
