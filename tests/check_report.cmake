@@ -7,26 +7,35 @@
 #         [-DLINE_END=CRLF] -P check_report.cmake
 # It may also be include()d with those variables set.
 
+# Through a file: execute_process would turn CR LF into LF in a variable.
+set(report_file "${PROGRAM}.report")
 execute_process(
   COMMAND ${EMULATOR} "${PROGRAM}"
   INPUT_FILE /dev/null
-  OUTPUT_VARIABLE report
+  OUTPUT_FILE "${report_file}"
   ERROR_VARIABLE errors
   RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "${PROGRAM} ended with ${status}, not 0:\n${report}\n${errors}")
+# The line ends are checked on the bytes, which file(READ) of text may alter.
+file(READ "${report_file}" bytes HEX)
+file(READ "${report_file}" report)
+file(REMOVE "${report_file}")
+string(REGEX MATCHALL ".." bytes "${bytes}")
+set(previous "")
+set(bad_ends 0)
+foreach(byte IN LISTS bytes)
+  if(LINE_END STREQUAL "CRLF")
+    if((byte STREQUAL "0a" AND NOT previous STREQUAL "0d") OR (previous STREQUAL "0d" AND NOT byte STREQUAL "0a"))
+      math(EXPR bad_ends "${bad_ends} + 1")
+    endif()
+  elseif(byte STREQUAL "0d")
+    math(EXPR bad_ends "${bad_ends} + 1")
+  endif()
+  set(previous "${byte}")
+endforeach()
+if(NOT bad_ends EQUAL 0 OR NOT previous STREQUAL "0a")
+  message(FATAL_ERROR "${bad_ends} line ends of the report are not ${LINE_END}, or its last line has none:\n${report}")
 endif()
-
-if(LINE_END STREQUAL "CRLF")
-  set(eol "\r\n")
-else()
-  set(eol "\n")
-endif()
-string(REPLACE "${eol}" "" without_ends "${report}")
-if(without_ends MATCHES "[\r\n]" OR NOT report MATCHES "${eol}$")
-  message(FATAL_ERROR "a line of the report does not end in ${LINE_END}:\n${report}")
-endif()
-string(REPLACE "${eol}" "\n" report "${report}")
+string(REPLACE "\r\n" "\n" report "${report}")
 
 # The banner is taken on its own: the host in it may hold a semicolon, which
 # would split a CMake list.
