@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-extern "C" std::time_t time(std::time_t* result) noexcept
+// The C library's header gives the parameter a reserved name.
+extern "C" std::time_t time(std::time_t* result) noexcept // NOLINT(readability-inconsistent-declaration-parameter-name)
 {
     const char* text = std::getenv("FAKE_CLOCK_SECONDS");
     const int savedErrno = errno;

@@ -63,6 +63,7 @@ TEST(Output, RedirectedToAFileHoldsTheWholeReport)
 {
     const std::string path = std::string(SCRATCH_DIR) + "/report-" + std::to_string(getpid()) + ".txt";
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // cppcheck-suppress resourceLeak ; the assertion returns only when open failed
     ASSERT_GE(file, 0) << std::strerror(errno);
     Launch launch;
     launch.clock = SomeSecond;

@@ -11,6 +11,21 @@
 
 namespace {
 
+// Runs cmake with ARGUMENTS; its exit status, with all it printed in LOG.
+int cmake(std::vector<std::string> arguments, std::string& log)
+{
+    Pipe output = makePipe();
+    Launch launch;
+    launch.program = CMAKE_COMMAND_PATH;
+    launch.arguments = std::move(arguments);
+    launch.output = launch.error = output.write;
+    const pid_t child = start(launch);
+    closeFd(output.write);
+    log = readToEnd(output.read);
+    const int status = waitForExit(child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A build tree of its own under the tests' folder, removed afterwards.
 class BuildTree {
 public:
@@ -24,21 +39,6 @@ public:
     ~BuildTree() { std::filesystem::remove_all(path); }
     BuildTree(const BuildTree&) = delete;
     BuildTree& operator=(const BuildTree&) = delete;
-
-    // Runs cmake with ARGUMENTS; its exit status, with all it printed in LOG.
-    int cmake(std::vector<std::string> arguments, std::string& log) const
-    {
-        Pipe output = makePipe();
-        Launch launch;
-        launch.program = CMAKE_COMMAND_PATH;
-        launch.arguments = std::move(arguments);
-        launch.output = launch.error = output.write;
-        const pid_t child = start(launch);
-        closeFd(output.write);
-        log = readToEnd(output.read);
-        const int status = waitForExit(child);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
 
     int configure(const std::vector<std::string>& settings, std::string& log) const
     {
@@ -64,7 +64,7 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
                   log),
         0)
         << log;
-    ASSERT_EQ(tree.cmake({ "--build", tree.path }, log), 0) << log;
+    ASSERT_EQ(cmake({ "--build", tree.path }, log), 0) << log;
 
     Launch launch;
     launch.program = tree.path + "/ostrafel";
