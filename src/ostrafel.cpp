@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-// The version, the host name and the two counts below come from the build settings.
+// OSTRAFEL_VERSION, OSTRAFEL_SITE_HOST, OSTRAFEL_SUCCESS_RATE and
+// OSTRAFEL_TRIAL_COUNT are build settings, defined by CMakeLists.txt.
 
 // Success rate in percent. The rate line and every verdict read this one value,
 // so the rate printed is always the rate in force.
