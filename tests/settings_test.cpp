@@ -77,19 +77,13 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
     // long lines keep each sentence of it whole.
     if (std::string(GROFF).empty())
         GTEST_SKIP() << "no groff to render the manual page with";
-    Pipe page = makePipe();
-    Pipe warnings = makePipe();
     Launch groff;
     groff.program = GROFF;
     groff.arguments = { "-k", "-man", "-ww", "-Tutf8", "-rLL=2000n", tree.path + "/ostrafel.6" };
-    groff.output = page.write;
-    groff.error = warnings.write;
-    const pid_t child = start(groff);
-    closeFd(page.write);
-    closeFd(warnings.write);
-    const std::string rendered = readToEnd(page.read);
-    EXPECT_EQ(readToEnd(warnings.read), "");
-    EXPECT_EQ(waitForExit(child), 0);
+    const Result page = run(groff);
+    EXPECT_EQ(page.error, "");
+    EXPECT_EQ(page.status, 0);
+    const std::string& rendered = page.output;
     for (const std::string& text : { "Ostrafel " + other.version + " (" + other.siteHost + ")",
              std::string("ChaosSuccessRate = 37"), std::string("rate of 37 percent"), std::string("rolls 50 numbers"),
              std::string("Random = 35  - Mix Success!!!"), std::string("Random = 48  - Mix Fail") })
