@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -45,7 +47,7 @@ std::vector<std::string> environmentFor(const Launch& launch)
         environment.push_back(variable);
     }
     if (launch.clock) {
-        environment.push_back(std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY);
+        environment.push_back("LD_PRELOAD=" + launch.clockLibrary);
         environment.push_back("FAKE_CLOCK_SECONDS=" + std::to_string(*launch.clock));
         // A sanitizer runtime would otherwise refuse to start behind the preload.
         environment.push_back("ASAN_OPTIONS=" + asanOptions);
@@ -214,10 +216,32 @@ bool canSeeBlockedCalls()
     return static_cast<bool>(calls >> first);
 }
 
+namespace {
+
+// True when LINE of /proc/PID/syscall shows a process blocked reading its
+// standard input, or polling one descriptor, as the program does only while
+// it waits for its standard input to be ready.
+bool blockedOnInput(const std::string& line)
+{
+    std::istringstream fields(line);
+    long number = -1;
+    std::string first;
+    std::string second;
+    fields >> number >> first >> second;
+    if (number == SYS_read)
+        return first == "0x0";
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return second == "0x1";
+#endif
+    return number == SYS_ppoll && second == "0x1";
+}
+
+} // namespace
+
 bool waitUntilReadingInput(pid_t child)
 {
     const std::string proc = "/proc/" + std::to_string(child);
-    const std::string readingInput = std::to_string(SYS_read) + " 0x0 ";
     const auto giveUp = std::chrono::steady_clock::now() + Deadline;
     while (std::chrono::steady_clock::now() < giveUp) {
         std::ifstream statFile(proc + "/stat");
@@ -228,7 +252,7 @@ bool waitUntilReadingInput(pid_t child)
         std::ifstream callFile(proc + "/syscall");
         std::string call;
         std::getline(callFile, call);
-        if (call.rfind(readingInput, 0) == 0)
+        if (blockedOnInput(call))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -276,4 +300,53 @@ std::string describeStatus(int status)
     else
         text << "wait status " << status;
     return text.str();
+}
+
+namespace {
+
+int cmake(std::vector<std::string> arguments, std::string& log)
+{
+    Pipe output = makePipe();
+    Launch launch;
+    launch.program = CMAKE_COMMAND_PATH;
+    launch.arguments = std::move(arguments);
+    launch.output = launch.error = output.write;
+    const pid_t child = start(launch);
+    closeFd(output.write);
+    log = readToEnd(output.read);
+    const int status = waitForExit(child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+BuildTree::BuildTree()
+{
+    std::string pattern = std::string(SCRATCH_DIR) + "/tree-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    path = pattern;
+}
+
+BuildTree::~BuildTree()
+{
+    std::filesystem::remove_all(path);
+}
+
+int BuildTree::configure(const std::vector<std::string>& settings, std::string& log) const
+{
+    std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME,
+        std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER };
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    return cmake(arguments, log);
+}
+
+int BuildTree::build(const std::vector<std::string>& targets, std::string& log) const
+{
+    std::vector<std::string> arguments { "--build", path };
+    for (const std::string& target : targets) {
+        arguments.emplace_back("--target");
+        arguments.push_back(target);
+    }
+    return cmake(arguments, log);
 }

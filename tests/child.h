@@ -35,6 +35,8 @@ struct Launch {
     std::vector<std::string> arguments;
     // The second the program's clock reads; the real clock when empty.
     std::optional<long long> clock;
+    // The library that sets that clock, preloaded into the program.
+    std::string clockLibrary = FAKE_CLOCK_LIBRARY;
     // The child's descriptors 0, 1 and 2. -1 leaves one closed; Default is
     // /dev/null, except that run() reads output and error left Default itself.
     int input = Default;
@@ -58,8 +60,8 @@ std::string readToEnd(int fd);
 // or the deadline passed first.
 bool readLines(int fd, std::string& text, int lines);
 
-// True once the child sits blocked reading its standard input; false when it
-// ended, or the deadline passed, first.
+// True once the child sits blocked reading its standard input, or waiting for
+// it to be ready; false when it ended, or the deadline passed, first.
 bool waitUntilReadingInput(pid_t child);
 
 // True where the kernel shows which system call a process is blocked in.
@@ -82,3 +84,21 @@ struct Result {
 Result run(Launch launch);
 
 std::string describeStatus(int status);
+
+// A build tree of its own under the tests' folder, configured from this source
+// with this build's compiler and generator, and removed afterwards.
+class BuildTree {
+public:
+    BuildTree();
+    ~BuildTree();
+    BuildTree(const BuildTree&) = delete;
+    BuildTree& operator=(const BuildTree&) = delete;
+
+    // Runs cmake's configure with SETTINGS; its exit status, with all it
+    // printed in LOG.
+    int configure(const std::vector<std::string>& settings, std::string& log) const;
+    // Builds TARGETS, or everything when none are named.
+    int build(const std::vector<std::string>& targets, std::string& log) const;
+
+    std::string path;
+};

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,107 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Input,
         // Reading a directory fails with EISDIR.
         InputCase { "ReadError", [] { return open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); } }),
     [](const auto& row) { return std::string(row.param.name); });
+
+// What the program's input holds: the answer it is to take, a line feed, and
+// a line meant for whoever reads next.
+const std::string TypedAhead = "abc\nrest\n";
+
+struct LeftoverCase {
+    // Names the case in test names and failure messages.
+    friend void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+    const char* name;
+    // Gives a descriptor from which TypedAhead can be read, and then the end
+    // of input.
+    std::function<int()> open;
+};
+
+class Leftover : public testing::TestWithParam<LeftoverCase> { };
+
+// The run takes its one character and no more: the next reader of the same
+// input gets the rest, whatever kind of input it is.
+TEST_P(Leftover, StaysForTheNextReader)
+{
+    const int input = GetParam().open();
+    ASSERT_GE(input, 0) << std::strerror(errno);
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.input = input;
+    const Result result = run(launch);
+    EXPECT_TRUE(exitedWith(result.status, 0)) << describeStatus(result.status);
+    EXPECT_EQ(result.output, expectedReport(builtSettings(), SomeSecond));
+    EXPECT_EQ(readToEnd(input), "bc\nrest\n");
+}
+
+int holdingTypedAhead(int readEnd, int writeEnd)
+{
+    const bool written
+        = write(writeEnd, TypedAhead.data(), TypedAhead.size()) == static_cast<ssize_t>(TypedAhead.size());
+    close(writeEnd);
+    if (!written) {
+        close(readEnd);
+        return -1;
+    }
+    return readEnd;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Leftover,
+    testing::Values(LeftoverCase { "Pipe",
+                        [] {
+                            const Pipe pipe = makePipe();
+                            return holdingTypedAhead(pipe.read, pipe.write);
+                        } },
+        LeftoverCase { "Socket",
+            [] {
+                int ends[2];
+                if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+                    return -1;
+                return holdingTypedAhead(ends[0], ends[1]);
+            } },
+        LeftoverCase { "RegularFile",
+            [] {
+                const std::string path = std::string(SCRATCH_DIR) + "/typed-ahead-" + std::to_string(getpid());
+                int writer = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                std::remove(path.c_str());
+                if (writer < 0 || reader < 0) {
+                    closeFd(writer);
+                    closeFd(reader);
+                    return -1;
+                }
+                return holdingTypedAhead(reader, writer);
+            } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Input left non-blocking by another program gives no character yet: the run
+// still waits for one, and leaves the descriptor's shared flags alone.
+TEST(Input, NonBlockingStillWaitsForACharacter)
+{
+    if (!canSeeBlockedCalls())
+        GTEST_SKIP() << "this kernel does not show what a process is blocked in";
+    Pipe input = makePipe();
+    const int flags = fcntl(input.read, F_GETFL);
+    ASSERT_EQ(fcntl(input.read, F_SETFL, flags | O_NONBLOCK), 0);
+    Pipe output = makePipe();
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.input = input.read;
+    launch.output = output.write;
+    const pid_t child = start(launch);
+    closeFd(output.write);
+
+    std::string report;
+    EXPECT_TRUE(readLines(output.read, report, 2 + builtSettings().trialCount)) << report;
+    EXPECT_TRUE(waitUntilReadingInput(child)) << "the program should be waiting for a character";
+    ASSERT_EQ(write(input.write, "x", 1), 1);
+    EXPECT_EQ(readToEnd(output.read), "");
+    const int status = waitForExit(child);
+    EXPECT_TRUE(exitedWith(status, 0)) << describeStatus(status);
+    EXPECT_EQ(report, expectedReport(builtSettings(), SomeSecond));
+    EXPECT_EQ(fcntl(input.read, F_GETFL), flags | O_NONBLOCK);
+    closeFd(input.read);
+    closeFd(input.write);
+}
 
 TEST(Output, RedirectedToAFileHoldsTheWholeReport)
 {

@@ -54,6 +54,31 @@ TEST(Report, ClockPast32BitsSeedsLikeItsLow32Bits)
     EXPECT_EQ(runAt(4294967296LL + 5).output, runAt(5).output);
 }
 
+// A 32-bit build's C library says -1 for a clock past January 2038 unless the
+// program asks for a 64-bit time_t; with one, the seed is the clock's low 32
+// bits, as on a 64-bit build.
+TEST(Report, ThirtyTwoBitBuildKeepsTheClockPast2038)
+{
+    BuildTree tree;
+    std::string log;
+    if (tree.configure({ std::string("-DCMAKE_TOOLCHAIN_FILE=") + SOURCE_DIR + "/cmake/linux-i386.cmake" }, log) != 0) {
+        if (log.find("not able to compile a simple test program") != std::string::npos)
+            GTEST_SKIP() << "this compiler cannot build for 32-bit x86 (Debian: g++-multilib)";
+        FAIL() << log;
+    }
+    ASSERT_EQ(tree.build({ "ostrafel", "fake_clock" }, log), 0) << log;
+
+    for (const long long clock : { (1LL << 31) + 100, (1LL << 32) + 100 }) {
+        Launch launch;
+        launch.program = tree.path + "/ostrafel";
+        launch.clockLibrary = tree.path + "/tests/libfake_clock.so";
+        launch.clock = clock;
+        const Result result = run(launch);
+        expectCleanExit(result);
+        EXPECT_EQ(result.output, expectedReport(builtSettings(), static_cast<unsigned int>(clock))) << "at " << clock;
+    }
+}
+
 struct Verdict {
     friend void PrintTo(const Verdict& v, std::ostream* os) { *os << "roll " << v.roll; }
 

@@ -4,53 +4,19 @@
 #include "child.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-
-#include <filesystem>
 
 namespace {
 
-// Runs cmake with ARGUMENTS; its exit status, with all it printed in LOG.
-int cmake(std::vector<std::string> arguments, std::string& log)
+// A second build of the program with this build's flags and SETTINGS; its
+// exit status, with all that cmake printed in LOG.
+int configureWith(const BuildTree& tree, std::vector<std::string> settings, std::string& log)
 {
-    Pipe output = makePipe();
-    Launch launch;
-    launch.program = CMAKE_COMMAND_PATH;
-    launch.arguments = std::move(arguments);
-    launch.output = launch.error = output.write;
-    const pid_t child = start(launch);
-    closeFd(output.write);
-    log = readToEnd(output.read);
-    const int status = waitForExit(child);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    settings.insert(settings.begin(),
+        { std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS, std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS,
+            "-DBUILD_TESTING=OFF" });
+    return tree.configure(settings, log);
 }
-
-// A build tree of its own under the tests' folder, removed afterwards.
-class BuildTree {
-public:
-    BuildTree()
-    {
-        std::string pattern = std::string(SCRATCH_DIR) + "/settings-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~BuildTree() { std::filesystem::remove_all(path); }
-    BuildTree(const BuildTree&) = delete;
-    BuildTree& operator=(const BuildTree&) = delete;
-
-    int configure(const std::vector<std::string>& settings, std::string& log) const
-    {
-        std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME,
-            std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER, std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS,
-            std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS, "-DBUILD_TESTING=OFF" };
-        arguments.insert(arguments.end(), settings.begin(), settings.end());
-        return cmake(arguments, log);
-    }
-
-    std::string path;
-};
 
 TEST(Settings, OtherValuesReachTheProgramExactly)
 {
@@ -59,12 +25,13 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
     Settings other { builtSettings().version, R"(%n%s "quoted" back\slash $(HOME) #; ünï)", 37, 50 };
     BuildTree tree;
     std::string log;
-    ASSERT_EQ(tree.configure({ "-DOSTRAFEL_SITE_HOST=" + other.siteHost, "-DOSTRAFEL_SUCCESS_RATE=37",
-                                 "-DOSTRAFEL_TRIAL_COUNT=50" },
-                  log),
+    ASSERT_EQ(
+        configureWith(tree,
+            { "-DOSTRAFEL_SITE_HOST=" + other.siteHost, "-DOSTRAFEL_SUCCESS_RATE=37", "-DOSTRAFEL_TRIAL_COUNT=50" },
+            log),
         0)
         << log;
-    ASSERT_EQ(cmake({ "--build", tree.path }, log), 0) << log;
+    ASSERT_EQ(tree.build({}, log), 0) << log;
 
     Launch launch;
     launch.program = tree.path + "/ostrafel";
@@ -107,7 +74,7 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
     const Configure& c = GetParam();
     BuildTree tree;
     std::string log;
-    const int status = tree.configure(c.settings, log);
+    const int status = configureWith(tree, c.settings, log);
     if (c.refused == nullptr) {
         EXPECT_EQ(status, 0) << log;
     } else {

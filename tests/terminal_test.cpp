@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +68,33 @@ TEST_F(Terminal, ShowsTheWholeReportWhileWaitingThenEnterEndsTheRun)
     const int status = waitForExit(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     EXPECT_EQ(afterEnter, "abc\r\n") << "only the echo of what was typed should follow the report";
+}
+
+// The line typed at the prompt is the answer, all of it, so that none of it
+// reaches the shell as a command; a line typed after it stays for the next
+// reader of the terminal. A line longer than a C library's usual buffer for a
+// terminal is taken whole too.
+TEST_F(Terminal, TakesTheTypedLineWholeAndLeavesTheNext)
+{
+    for (const std::string& answer : { std::string("abc"), std::string(3000, 'x') }) {
+        type(answer + "\rrest\r");
+        Launch launch;
+        launch.clock = SomeSecond;
+        launch.input = launch.output = launch.error = device;
+        const pid_t child = start(launch);
+
+        std::string screen;
+        EXPECT_TRUE(readLines(keyboard, screen, 2 + 2 + builtSettings().trialCount)) << "shown so far:\n" << screen;
+        const int status = waitForExit(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+
+        pollfd next { device, POLLIN, 0 };
+        ASSERT_EQ(poll(&next, 1, 0), 1) << "nothing is left for the next reader";
+        char line[64];
+        const ssize_t got = read(device, line, sizeof line);
+        EXPECT_EQ(std::string(line, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "rest\n")
+            << "after a line of " << answer.size();
+    }
 }
 
 TEST_F(Terminal, ReportReachesAPipeBeforeAnythingIsTyped)
