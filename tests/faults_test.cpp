@@ -232,6 +232,17 @@ int pipeNobodyReads()
     return pipe.write;
 }
 
+// A non-blocking pipe already full: a write to it fails with EAGAIN. Its
+// reader stays open for the rest of the test, so the pipe is full, not broken.
+int fullNonBlockingPipe()
+{
+    static Pipe pipe = makePipe();
+    fcntl(pipe.write, F_SETFL, fcntl(pipe.write, F_GETFL) | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(pipe.write, block.data(), block.size()) > 0) { }
+    return fcntl(pipe.write, F_DUPFD_CLOEXEC, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, FailedWrite,
     testing::Values(OutputFault { "DevFull",
                         [] {
@@ -240,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailedWrite,
                         },
                         ENOSPC, false },
         OutputFault { "Closed", [] { return -1; }, EBADF, false },
-        OutputFault { "PipeNobodyReadsWithSigpipeIgnored", pipeNobodyReads, EPIPE, true }),
+        OutputFault { "PipeNobodyReadsWithSigpipeIgnored", pipeNobodyReads, EPIPE, true },
+        OutputFault { "FullNonBlockingPipe", fullNonBlockingPipe, EAGAIN, false }),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Like other tools in a pipeline, the program ends quietly by SIGPIPE once
