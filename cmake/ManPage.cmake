@@ -1,5 +1,6 @@
-# Makes the manual page from src/ostrafel.6.in with the build settings, so
-# that it never disagrees with the program, and gzips it for installing.
+# Makes the manual page from src/ostrafel.6.in with the build settings and
+# the source's date, so that it never disagrees with the program, and gzips it
+# for installing.
 
 # Escapes TEXT for running roff text: a backslash is roff's escape character.
 function(ostrafel_roff_text out text)
@@ -32,17 +33,8 @@ endif()
 set(OSTRAFEL_MAN_PAGE "${PROJECT_BINARY_DIR}/ostrafel.6")
 configure_file(src/ostrafel.6.in "${OSTRAFEL_MAN_PAGE}" @ONLY)
 
-# Installed pages are gzipped where gzip is at hand, as Debian asks; -n keeps
-# the name and time out, so the same page makes the same file.
-find_program(OSTRAFEL_GZIP gzip)
-if(OSTRAFEL_GZIP AND NOT WIN32)
-  add_custom_command(OUTPUT "${OSTRAFEL_MAN_PAGE}.gz"
-    COMMAND "${OSTRAFEL_GZIP}" -9 -n -k -f "${OSTRAFEL_MAN_PAGE}"
-    DEPENDS "${OSTRAFEL_MAN_PAGE}"
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(man_page ALL DEPENDS "${OSTRAFEL_MAN_PAGE}.gz")
-  set(OSTRAFEL_INSTALLED_MAN_PAGE "${OSTRAFEL_MAN_PAGE}.gz")
-else()
-  set(OSTRAFEL_INSTALLED_MAN_PAGE "${OSTRAFEL_MAN_PAGE}")
+# Windows has no use for a roff page; elsewhere it is installed gzipped.
+if(NOT WIN32)
+  include(cmake/Gzip.cmake)
+  ostrafel_gzip(OSTRAFEL_INSTALLED_MAN_PAGE "${OSTRAFEL_MAN_PAGE}")
 endif()

@@ -1,0 +1,36 @@
+# Builds the Windows zip from BUILD_DIR, checks that it holds one folder with
+# the program and its texts (Windows line ends), and runs the program from
+# it under EMULATOR.
+#   cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DEMULATOR=... -DVERSION=... -DRATE=... -DCOUNT=...
+#         -P zip_test.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/make_package.cmake")
+make_package(ZIP zip)
+get_filename_component(file_name "${PACKAGE}" NAME)
+set(folder "ostrafel-${VERSION}-win64")
+if(NOT file_name STREQUAL "${folder}.zip")
+  message(FATAL_ERROR "the zip is named '${file_name}', not ${folder}.zip")
+endif()
+
+set(unpacked "${WORK_DIR}/unpacked")
+file(REMOVE_RECURSE "${unpacked}")
+file(MAKE_DIRECTORY "${unpacked}")
+run_or_fail("${CMAKE_COMMAND}" -E chdir "${unpacked}" "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}")
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${unpacked}" "${unpacked}/*")
+list(SORT files)
+set(expected "${folder}/LICENSE.txt;${folder}/README.txt;${folder}/ostrafel.exe")
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "the zip holds '${files}', not '${expected}'")
+endif()
+foreach(text LICENSE.txt README.txt)
+  # On the bytes, one a word: file(READ) of text would drop the CRs.
+  file(READ "${unpacked}/${folder}/${text}" hex HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  if(bare STREQUAL bytes OR bare MATCHES "(^| )0[ad] ")
+    message(FATAL_ERROR "${text} has lines not ended by CR LF")
+  endif()
+endforeach()
+
+set(PROGRAM "${unpacked}/${folder}/ostrafel.exe")
+set(LINE_END CRLF)
+include("${CMAKE_CURRENT_LIST_DIR}/check_report.cmake")
