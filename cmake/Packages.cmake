@@ -80,8 +80,6 @@ ostrafel_gzip(changelog_gz "${changelog}")
 install(FILES "${PROJECT_BINARY_DIR}/copyright" "${changelog_gz}"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
 
-# The package is native (version 0.1, no Debian revision): its makers are
-# the program's.
 # cpack would escape the description file's text for XML, so it is read here.
 configure_file(packaging/description.txt.in "${PROJECT_BINARY_DIR}/description.txt" @ONLY)
 set(CPACK_PACKAGE_DESCRIPTION_FILE "${PROJECT_BINARY_DIR}/description.txt")
@@ -89,6 +87,8 @@ file(READ "${CPACK_PACKAGE_DESCRIPTION_FILE}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${PROJECT_BINARY_DIR};ostrafel;Unspecified;/"
   "${PROJECT_BINARY_DIR};ostrafel;debian;/")
+# The package is native (version 0.1, no Debian revision): its makers are
+# the program's, so its changelog is changelog.gz.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OSTRAFEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
