@@ -35,6 +35,5 @@ configure_file(src/ostrafel.6.in "${OSTRAFEL_MAN_PAGE}" @ONLY)
 
 # Windows has no use for a roff page; elsewhere it is installed gzipped.
 if(NOT WIN32)
-  include(cmake/Gzip.cmake)
   ostrafel_gzip(OSTRAFEL_INSTALLED_MAN_PAGE "${OSTRAFEL_MAN_PAGE}")
 endif()

@@ -74,9 +74,9 @@ string(REPLACE "\n" "\n " terms " ${terms}")
 string(REPLACE "\n \n" "\n .\n" OSTRAFEL_LICENSE_TERMS "${terms}")
 configure_file(packaging/copyright.in "${PROJECT_BINARY_DIR}/copyright" @ONLY)
 
-set(changelog "${PROJECT_BINARY_DIR}/changelog")
-configure_file(packaging/changelog "${changelog}" COPYONLY)
-ostrafel_gzip(changelog_gz "${changelog}")
+# Copied into the build tree, where gzip writes its compressed copy.
+configure_file(packaging/changelog "${PROJECT_BINARY_DIR}/changelog" COPYONLY)
+ostrafel_gzip(changelog_gz "${PROJECT_BINARY_DIR}/changelog")
 install(FILES "${PROJECT_BINARY_DIR}/copyright" "${changelog_gz}"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
 

@@ -64,17 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Input,
 // a line meant for whoever reads next.
 const std::string TypedAhead = "abc\nrest\n";
 
-struct LeftoverCase {
-    // Names the case in test names and failure messages.
-    friend void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
-
-    const char* name;
-    // Gives a descriptor from which TypedAhead can be read, and then the end
-    // of input.
-    std::function<int()> open;
-};
-
-class Leftover : public testing::TestWithParam<LeftoverCase> { };
+// Each case opens an input from which TypedAhead can be read, and then the
+// end of input.
+class Leftover : public testing::TestWithParam<InputCase> { };
 
 // The run takes its one character and no more: the next reader of the same
 // input gets the rest, whatever kind of input it is.
@@ -104,19 +96,19 @@ int holdingTypedAhead(int readEnd, int writeEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Leftover,
-    testing::Values(LeftoverCase { "Pipe",
+    testing::Values(InputCase { "Pipe",
                         [] {
                             const Pipe pipe = makePipe();
                             return holdingTypedAhead(pipe.read, pipe.write);
                         } },
-        LeftoverCase { "Socket",
+        InputCase { "Socket",
             [] {
                 int ends[2];
                 if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
                     return -1;
                 return holdingTypedAhead(ends[0], ends[1]);
             } },
-        LeftoverCase { "RegularFile",
+        InputCase { "RegularFile",
             [] {
                 const std::string path = std::string(SCRATCH_DIR) + "/typed-ahead-" + std::to_string(getpid());
                 int writer = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -1,4 +1,4 @@
-# Included by the checks of the packages. Needs BUILD_DIR, WORK_DIR and CPACK.
+# Included by the checks of the packages; make_package() needs BUILD_DIR, WORK_DIR and CPACK.
 
 # Runs a command; stops the check, with all it printed, when it fails, and
 # otherwise sets OUTPUT to what it wrote on standard output.

@@ -5,17 +5,13 @@
 # the third is built under another umask. The packages must be the same
 # bytes, but for the third's outer ar header, whose modes follow the umask;
 # the archives inside it must be the same bytes too.
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... -P reproducible_test.cmake
-set(CPACK "")
-set(BUILD_DIR "")
+#   cmake -DCPACK=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... -P reproducible_test.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/make_package.cmake")
 skip_without(dpkg-dev dpkg-deb dpkg-shlibdeps)
 skip_without(file file)
 skip_without(coreutils touch sh)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-get_filename_component(cmake_dir "${CMAKE_COMMAND}" DIRECTORY)
-set(CPACK "${cmake_dir}/cpack")
 
 # Makes copy NAME of the source, builds its package under UMASK and sets
 # PACKAGE to it.
