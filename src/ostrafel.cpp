@@ -6,11 +6,56 @@
 #include <cstdlib>
 #include <ctime>
 
+// What differs between platforms: how input is made to give up bytes as they
+// are, whether it is a terminal that hands over whole lines, and how to wait
+// until input is ready.
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+
+// Text mode looks past a carriage return for a line feed, and would take the
+// byte after it from the next reader.
+static void readInputAsBytes()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+}
+
+static bool inputFormsLines()
+{
+    return _isatty(_fileno(stdin)) != 0;
+}
+
+// Console and pipe reads block there, so a failed read is final.
+static bool waitForInput()
+{
+    return false;
+}
 #else
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
+
+static void readInputAsBytes() { }
+
+static bool inputFormsLines()
+{
+    termios terminal {};
+    return tcgetattr(STDIN_FILENO, &terminal) == 0 && (terminal.c_lflag & ICANON) != 0;
+}
+
+// True once input is ready, when a read failed only because none was there
+// yet, as on a descriptor left non-blocking by another program. Those flags
+// are shared with other processes, so they stay as they are; poll waits.
+static bool waitForInput()
+{
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        return false;
+    pollfd input = { STDIN_FILENO, POLLIN, 0 };
+    while (poll(&input, 1, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
 #endif
 
 // OSTRAFEL_VERSION, OSTRAFEL_SITE_HOST, OSTRAFEL_SUCCESS_RATE and
@@ -22,54 +67,14 @@ static const int ChaosSuccessRate = OSTRAFEL_SUCCESS_RATE;
 static const int MixTrialCount = OSTRAFEL_TRIAL_COUNT;
 // Rolls are percentages: 0 to 99.
 static const int RollRange = 100;
-// The longest line a terminal hands over in one read: Linux ends a typed line
-// at 4095 characters and its line feed.
-static const int TypedLineMax = 4096;
 
-static bool inputIsTerminal()
+// The next byte of input, or EOF at its end or on a read error.
+static int readCharacter()
 {
-#ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-// True when the closing read failed only because no input was there yet, as
-// on a descriptor left non-blocking by another program, once input is ready.
-static bool readAgainOnceReady()
-{
-#ifdef _WIN32
-    return false; // console and pipe reads block there
-#else
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-        return false;
-    // The descriptor's flags are shared with other processes, so they stay
-    // as they are; poll waits instead.
-    pollfd input = { STDIN_FILENO, POLLIN, 0 };
-    while (poll(&input, 1, -1) < 0)
-        if (errno != EINTR)
-            return false;
-    return true;
-#endif
-}
-
-// Takes the one character that ends the run, and leaves what follows it for
-// the next reader of the same input.
-static void waitForCharacter()
-{
-    // A terminal hands over the typed line whole, and the whole line is the
-    // answer: none of it may reach the shell as a command. Any other input
-    // gives up exactly one byte, as a shell's read does.
-    if (inputIsTerminal()) {
-        static char typedLine[TypedLineMax];
-        std::setvbuf(stdin, typedLine, _IOFBF, sizeof typedLine);
-    } else {
-        std::setvbuf(stdin, nullptr, _IONBF, 0);
-    }
-
-    while (std::getchar() == EOF && std::ferror(stdin) && readAgainOnceReady())
+    int character = 0;
+    while ((character = std::getchar()) == EOF && std::ferror(stdin) && waitForInput())
         std::clearerr(stdin);
+    return character;
 }
 
 int main()
@@ -95,6 +100,15 @@ int main()
         status = EXIT_FAILURE;
     }
 
-    waitForCharacter();
+    // The run takes one character and leaves what follows to the next reader
+    // of the same input, so input is read a byte at a time. At a terminal
+    // that forms lines, the rest of the typed line is the answer too: none
+    // of it may reach the shell as a command.
+    readInputAsBytes();
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    int character = readCharacter();
+    if (inputFormsLines())
+        while (character != '\n' && character != EOF)
+            character = readCharacter();
     return status;
 }
