@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,11 +35,14 @@ constexpr auto Deadline = std::chrono::seconds(60);
 
 std::vector<std::string> environmentFor(const Launch& launch)
 {
-    std::vector<std::string> environment;
+    std::vector<std::string> environment = launch.environment;
     std::string asanOptions = "verify_asan_link_order=0";
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        if (variable.rfind("LD_PRELOAD=", 0) == 0 || variable.rfind("FAKE_CLOCK_SECONDS=", 0) == 0)
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        const auto setHere = [&name](const std::string& given) { return given.rfind(name, 0) == 0; };
+        if (name == "LD_PRELOAD=" || name == "FAKE_CLOCK_SECONDS="
+            || std::any_of(launch.environment.begin(), launch.environment.end(), setHere))
             continue;
         if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
             asanOptions = variable.substr(13) + ":" + asanOptions;
@@ -69,6 +73,54 @@ const Settings& builtSettings()
     static const Settings settings { EXPECTED_VERSION, EXPECTED_SITE_HOST, EXPECTED_SUCCESS_RATE,
         EXPECTED_TRIAL_COUNT };
     return settings;
+}
+
+int reportLines(const Settings& settings)
+{
+    return 2 + settings.trialCount;
+}
+
+namespace {
+
+Target& mutableTarget()
+{
+    static Target tested;
+    return tested;
+}
+
+} // namespace
+
+const Target& target()
+{
+    return mutableTarget();
+}
+
+// Besides GoogleTest's flags, the suite takes the program it tests:
+//   --program=PATH --clock-library=PATH [--emulator=WORD ...] [--toolchain=FILE]
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    Target& tested = mutableTarget();
+    const std::pair<const char*, std::string*> flags[] = { { "--program=", &tested.program },
+        { "--clock-library=", &tested.clockLibrary }, { "--toolchain=", &tested.toolchain } };
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        bool known = false;
+        for (const auto& [flag, value] : flags)
+            if (argument.rfind(flag, 0) == 0) {
+                *value = argument.substr(std::strlen(flag));
+                known = true;
+            }
+        if (argument.rfind("--emulator=", 0) == 0) {
+            tested.emulator.push_back(argument.substr(std::strlen("--emulator=")));
+            known = true;
+        }
+        if (!known) {
+            std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[i]);
+            return 2;
+        }
+    }
+    return RUN_ALL_TESTS();
 }
 
 std::vector<int> rollsFor(unsigned int seed, int count)
@@ -106,9 +158,20 @@ void closeFd(int& fd)
     fd = -1;
 }
 
+Launch toolLaunch(const std::string& program, std::vector<std::string> arguments)
+{
+    Launch launch;
+    launch.program = program;
+    launch.emulator.clear();
+    launch.arguments = std::move(arguments);
+    launch.environment = { "LC_ALL=C" };
+    return launch;
+}
+
 pid_t start(const Launch& launch)
 {
-    std::vector<std::string> argumentTexts { launch.program };
+    std::vector<std::string> argumentTexts = launch.emulator;
+    argumentTexts.push_back(launch.program);
     argumentTexts.insert(argumentTexts.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> environmentTexts = environmentFor(launch);
     std::vector<char*> arguments = pointersTo(argumentTexts);
@@ -220,7 +283,9 @@ namespace {
 
 // True when LINE of /proc/PID/syscall shows a process blocked reading its
 // standard input, or polling one descriptor, as the program does only while
-// it waits for its standard input to be ready.
+// it waits for its standard input to be ready. The numbers are the build
+// machine's (an emulator makes the machine's calls), and on 64-bit x86 also
+// those of 32-bit x86, whose programs run there as they are.
 bool blockedOnInput(const std::string& line)
 {
     std::istringstream fields(line);
@@ -228,13 +293,24 @@ bool blockedOnInput(const std::string& line)
     std::string first;
     std::string second;
     fields >> number >> first >> second;
-    if (number == SYS_read)
-        return first == "0x0";
+    struct Call {
+        long number;
+        bool isRead; // else a poll, of one descriptor
+    };
+    static const Call calls[] = {
+        { SYS_read, true },
 #ifdef SYS_poll
-    if (number == SYS_poll)
-        return second == "0x1";
+        { SYS_poll, false },
 #endif
-    return number == SYS_ppoll && second == "0x1";
+        { SYS_ppoll, false },
+#ifdef __x86_64__
+        { 3, true }, { 168, false }, { 309, false }, { 414, false }, // i386 read, poll, ppoll, ppoll_time64
+#endif
+    };
+    for (const Call& call : calls)
+        if (number == call.number)
+            return call.isRead ? first == "0x0" : second == "0x1";
+    return false;
 }
 
 } // namespace
@@ -302,14 +378,29 @@ std::string describeStatus(int status)
     return text.str();
 }
 
+testing::AssertionResult exitedWith(int status, int code)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == code)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << describeStatus(status) << ", not exit status " << code;
+}
+
+testing::AssertionResult endedCleanly(const Result& result)
+{
+    testing::AssertionResult exited = exitedWith(result.status, 0);
+    if (!exited)
+        return exited;
+    if (!result.error.empty())
+        return testing::AssertionFailure() << "it wrote on standard error: " << result.error;
+    return testing::AssertionSuccess();
+}
+
 namespace {
 
 int cmake(std::vector<std::string> arguments, std::string& log)
 {
     Pipe output = makePipe();
-    Launch launch;
-    launch.program = CMAKE_COMMAND_PATH;
-    launch.arguments = std::move(arguments);
+    Launch launch = toolLaunch(CMAKE_COMMAND_PATH, std::move(arguments));
     launch.output = launch.error = output.write;
     const pid_t child = start(launch);
     closeFd(output.write);
@@ -335,8 +426,15 @@ BuildTree::~BuildTree()
 
 int BuildTree::configure(const std::vector<std::string>& settings, std::string& log) const
 {
-    std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME,
-        std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER };
+    // A tree for another architecture is built with its toolchain; one for
+    // this build's, with this build's compiler and flags.
+    std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME };
+    if (target().toolchain.empty())
+        arguments.insert(arguments.end(),
+            { std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER, std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS,
+                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS });
+    else
+        arguments.push_back("-DCMAKE_TOOLCHAIN_FILE=" + target().toolchain);
     arguments.insert(arguments.end(), settings.begin(), settings.end());
     return cmake(arguments, log);
 }

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,23 @@ struct Settings {
 
 const Settings& builtSettings();
 
+// The lines of a whole report: the banner, the rate line and a line a roll.
+int reportLines(const Settings& settings);
+
+// The program under test: this build's, or a build of it for another
+// architecture, as the suite's command line names it (see main).
+struct Target {
+    std::string program = OSTRAFEL_PROGRAM;
+    // The tests' clock library, built for the program's architecture.
+    std::string clockLibrary = FAKE_CLOCK_LIBRARY;
+    // What starts a program of that architecture here; empty where it runs as it is.
+    std::vector<std::string> emulator;
+    // The CMake toolchain file that builds for it; empty for this build's compiler.
+    std::string toolchain;
+};
+
+const Target& target();
+
 // The report that a run seeded with SEED prints, worked out with this
 // process's own C library generator, which the program shares.
 std::string expectedReport(const Settings& settings, unsigned int seed);
@@ -31,12 +50,16 @@ constexpr long long SomeSecond = 1797000000;
 constexpr int Default = -2;
 
 struct Launch {
-    std::string program = OSTRAFEL_PROGRAM;
+    std::string program = target().program;
+    // Started before the program, with the program's path as an argument.
+    std::vector<std::string> emulator = target().emulator;
     std::vector<std::string> arguments;
+    // Added to the tests' own environment, as NAME=VALUE.
+    std::vector<std::string> environment;
     // The second the program's clock reads; the real clock when empty.
     std::optional<long long> clock;
     // The library that sets that clock, preloaded into the program.
-    std::string clockLibrary = FAKE_CLOCK_LIBRARY;
+    std::string clockLibrary = target().clockLibrary;
     // The child's descriptors 0, 1 and 2. -1 leaves one closed; Default is
     // /dev/null, except that run() reads output and error left Default itself.
     int input = Default;
@@ -44,6 +67,10 @@ struct Launch {
     int error = Default;
     bool ignoreSigpipe = false;
 };
+
+// A launch of a tool of the build machine, such as cmake or groff, in the C
+// locale, so that what it says reads the same in any language.
+Launch toolLaunch(const std::string& program, std::vector<std::string> arguments);
 
 // Starts the child; the caller keeps its own descriptors and closes them.
 pid_t start(const Launch& launch);
@@ -84,6 +111,12 @@ struct Result {
 Result run(Launch launch);
 
 std::string describeStatus(int status);
+
+// Passes when STATUS, as waitpid gives it, is an exit with CODE.
+testing::AssertionResult exitedWith(int status, int code);
+
+// Passes when the run exited with status 0 and wrote nothing on standard error.
+testing::AssertionResult endedCleanly(const Result& result);
 
 // A build tree of its own under the tests' folder, configured from this source
 // with this build's compiler and generator, and removed afterwards.

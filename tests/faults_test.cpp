@@ -18,11 +18,6 @@
 
 namespace {
 
-bool exitedWith(int status, int code)
-{
-    return WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-
 struct InputCase {
     // Names the case in test names and failure messages.
     friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
@@ -42,9 +37,8 @@ TEST_P(Input, EndsAtOnceWithTheWholeReport)
     launch.input = GetParam().open();
     const Result result = run(launch);
     closeFd(launch.input);
-    EXPECT_TRUE(exitedWith(result.status, 0)) << describeStatus(result.status);
+    EXPECT_TRUE(endedCleanly(result));
     EXPECT_EQ(result.output, expectedReport(builtSettings(), SomeSecond));
-    EXPECT_EQ(result.error, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Input,
@@ -78,7 +72,7 @@ TEST_P(Leftover, StaysForTheNextReader)
     launch.clock = SomeSecond;
     launch.input = input;
     const Result result = run(launch);
-    EXPECT_TRUE(exitedWith(result.status, 0)) << describeStatus(result.status);
+    EXPECT_TRUE(exitedWith(result.status, 0));
     EXPECT_EQ(result.output, expectedReport(builtSettings(), SomeSecond));
     EXPECT_EQ(readToEnd(input), "bc\nrest\n");
 }
@@ -141,12 +135,12 @@ TEST(Input, NonBlockingStillWaitsForACharacter)
     closeFd(output.write);
 
     std::string report;
-    EXPECT_TRUE(readLines(output.read, report, 2 + builtSettings().trialCount)) << report;
+    EXPECT_TRUE(readLines(output.read, report, reportLines(builtSettings()))) << report;
     EXPECT_TRUE(waitUntilReadingInput(child)) << "the program should be waiting for a character";
     ASSERT_EQ(write(input.write, "x", 1), 1);
     EXPECT_EQ(readToEnd(output.read), "");
     const int status = waitForExit(child);
-    EXPECT_TRUE(exitedWith(status, 0)) << describeStatus(status);
+    EXPECT_TRUE(exitedWith(status, 0));
     EXPECT_EQ(report, expectedReport(builtSettings(), SomeSecond));
     EXPECT_EQ(fcntl(input.read, F_GETFL), flags | O_NONBLOCK);
     closeFd(input.read);
@@ -164,8 +158,7 @@ TEST(Output, RedirectedToAFileHoldsTheWholeReport)
     launch.output = file;
     const Result result = run(launch);
     closeFd(file);
-    EXPECT_TRUE(exitedWith(result.status, 0)) << describeStatus(result.status);
-    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(endedCleanly(result));
 
     std::ifstream saved(path);
     const std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
@@ -214,7 +207,7 @@ TEST_P(FailedWrite, IsReportedAndFailsTheRun)
     closeFd(input.write);
     EXPECT_EQ(readToEnd(error.read), "");
     const int status = waitForExit(child);
-    EXPECT_TRUE(exitedWith(status, 1)) << describeStatus(status);
+    EXPECT_TRUE(exitedWith(status, 1));
 }
 
 int pipeNobodyReads()
@@ -257,7 +250,7 @@ TEST(Output, PipeNobodyReadsEndsTheRunBySigpipe)
     const Result result = run(launch);
     closeFd(launch.output);
     EXPECT_EQ(result.error, "");
-    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGPIPE) << describeStatus(result.status);
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGPIPE);
 }
 
 } // namespace

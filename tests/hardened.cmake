@@ -7,7 +7,7 @@ if(NOT readelf)
   message(STATUS "SKIPPED: readelf is missing (Debian: binutils)")
   return()
 endif()
-execute_process(COMMAND "${readelf}" --wide --file-header --program-headers --dynamic --dyn-syms "${PROGRAM}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${readelf}" --wide --file-header --program-headers --dynamic --dyn-syms "${PROGRAM}"
   OUTPUT_VARIABLE elf RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "readelf could not read ${PROGRAM}")

@@ -18,12 +18,6 @@ Result runAt(long long clock, std::vector<std::string> arguments = {})
     return run(launch);
 }
 
-void expectCleanExit(const Result& result)
-{
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << describeStatus(result.status);
-    EXPECT_EQ(result.error, "");
-}
-
 // The first second from SomeSecond on whose rolls include ROLL.
 long long firstSecondRolling(int roll)
 {
@@ -39,44 +33,21 @@ class PinnedClock : public testing::TestWithParam<long long> { };
 TEST_P(PinnedClock, PrintsBannerRateAndEveryRollWithItsVerdict)
 {
     const Result result = runAt(GetParam());
-    expectCleanExit(result);
+    EXPECT_TRUE(endedCleanly(result));
     EXPECT_EQ(result.output, expectedReport(builtSettings(), static_cast<unsigned int>(GetParam())));
-    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2 + builtSettings().trialCount);
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), reportLines(builtSettings()));
 }
 
 // The epoch itself, a second of 2026, the last second a signed 32-bit clock
-// holds, and seconds past 2^32, where the seed keeps only the low 32 bits.
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, PinnedClock, testing::Values(0LL, SomeSecond, 2147483647LL, 4294967296LL + 5, 4294967296LL * 3 + 7));
+// holds, and seconds past 2^31 and 2^32, where the seed keeps the clock's low
+// 32 bits. A 32-bit build passes those only with a 64-bit time_t: its C
+// library's clock would fail there otherwise, and every run would roll alike.
+INSTANTIATE_TEST_SUITE_P(Clocks, PinnedClock,
+    testing::Values(0LL, SomeSecond, 2147483647LL, 2147483648LL + 100, 4294967296LL + 100, 4294967296LL * 3 + 7));
 
 TEST(Report, ClockPast32BitsSeedsLikeItsLow32Bits)
 {
     EXPECT_EQ(runAt(4294967296LL + 5).output, runAt(5).output);
-}
-
-// A 32-bit build's C library says -1 for a clock past January 2038 unless the
-// program asks for a 64-bit time_t; with one, the seed is the clock's low 32
-// bits, as on a 64-bit build.
-TEST(Report, ThirtyTwoBitBuildKeepsTheClockPast2038)
-{
-    BuildTree tree;
-    std::string log;
-    if (tree.configure({ std::string("-DCMAKE_TOOLCHAIN_FILE=") + SOURCE_DIR + "/cmake/linux-i386.cmake" }, log) != 0) {
-        if (log.find("not able to compile a simple test program") != std::string::npos)
-            GTEST_SKIP() << "this compiler cannot build for 32-bit x86 (Debian: g++-multilib)";
-        FAIL() << log;
-    }
-    ASSERT_EQ(tree.build({ "ostrafel", "fake_clock" }, log), 0) << log;
-
-    for (const long long clock : { (1LL << 31) + 100, (1LL << 32) + 100 }) {
-        Launch launch;
-        launch.program = tree.path + "/ostrafel";
-        launch.clockLibrary = tree.path + "/tests/libfake_clock.so";
-        launch.clock = clock;
-        const Result result = run(launch);
-        expectCleanExit(result);
-        EXPECT_EQ(result.output, expectedReport(builtSettings(), static_cast<unsigned int>(clock))) << "at " << clock;
-    }
 }
 
 struct Verdict {
@@ -94,7 +65,7 @@ TEST_P(EdgeRoll, HasTheRightVerdict)
     const Verdict verdict = GetParam();
     const long long second = firstSecondRolling(verdict.roll);
     const Result result = runAt(second);
-    expectCleanExit(result);
+    EXPECT_TRUE(endedCleanly(result));
     EXPECT_EQ(result.output, expectedReport(builtSettings(), static_cast<unsigned int>(second)));
     const std::string line
         = "\nRandom = " + std::to_string(verdict.roll) + (verdict.success ? "  - Mix Success!!!\n" : "  - Mix Fail\n");
@@ -127,7 +98,7 @@ TEST(Report, ArgumentsChangeNothing)
 {
     const Result plain = runAt(SomeSecond);
     const Result withArguments = runAt(SomeSecond, { "--help", "-x", "two words", "" });
-    expectCleanExit(withArguments);
+    EXPECT_TRUE(endedCleanly(withArguments));
     EXPECT_EQ(withArguments.output, plain.output);
 }
 
@@ -136,7 +107,7 @@ TEST(Report, IsSeededFromTheRealClockInSeconds)
     const long long before = std::time(nullptr);
     const Result result = run(Launch {});
     const long long after = std::time(nullptr);
-    expectCleanExit(result);
+    EXPECT_TRUE(endedCleanly(result));
     bool matched = false;
     for (long long second = before; second <= after; ++second)
         matched = matched || result.output == expectedReport(builtSettings(), static_cast<unsigned int>(second));

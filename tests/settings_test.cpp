@@ -8,13 +8,11 @@
 
 namespace {
 
-// A second build of the program with this build's flags and SETTINGS; its
-// exit status, with all that cmake printed in LOG.
+// A second build of the program with SETTINGS; its exit status, with all
+// that cmake printed in LOG.
 int configureWith(const BuildTree& tree, std::vector<std::string> settings, std::string& log)
 {
-    settings.insert(settings.begin(),
-        { std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS, std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS,
-            "-DBUILD_TESTING=OFF" });
+    settings.insert(settings.begin(), "-DBUILD_TESTING=OFF");
     return tree.configure(settings, log);
 }
 
@@ -37,19 +35,16 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
     launch.program = tree.path + "/ostrafel";
     launch.clock = SomeSecond;
     const Result result = run(launch);
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << describeStatus(result.status);
+    EXPECT_TRUE(endedCleanly(result));
     EXPECT_EQ(result.output, expectedReport(other, SomeSecond));
 
     // The manual page shows the same settings, and renders without a warning;
     // long lines keep each sentence of it whole.
     if (std::string(GROFF).empty())
         GTEST_SKIP() << "no groff to render the manual page with";
-    Launch groff;
-    groff.program = GROFF;
-    groff.arguments = { "-k", "-man", "-ww", "-Tutf8", "-rLL=2000n", tree.path + "/ostrafel.6" };
-    const Result page = run(groff);
-    EXPECT_EQ(page.error, "");
-    EXPECT_EQ(page.status, 0);
+    const Result page
+        = run(toolLaunch(GROFF, { "-k", "-man", "-ww", "-Tutf8", "-rLL=2000n", tree.path + "/ostrafel.6" }));
+    EXPECT_TRUE(endedCleanly(page));
     const std::string& rendered = page.output;
     for (const std::string& text : { "Ostrafel " + other.version + " (" + other.siteHost + ")",
              std::string("ChaosSuccessRate = 37"), std::string("rate of 37 percent"), std::string("rolls 50 numbers"),

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,42 +60,63 @@ TEST_F(Terminal, ShowsTheWholeReportWhileWaitingThenEnterEndsTheRun)
     closeFd(device);
 
     std::string screen;
-    ASSERT_TRUE(readLines(keyboard, screen, 2 + builtSettings().trialCount)) << "shown so far:\n" << screen;
+    ASSERT_TRUE(readLines(keyboard, screen, reportLines(builtSettings()))) << "shown so far:\n" << screen;
     EXPECT_TRUE(waitUntilReadingInput(child)) << "the program should be waiting for Enter";
     EXPECT_EQ(screen, asShownOnTerminal(expectedReport(builtSettings(), SomeSecond)));
 
     type("abc\r");
     const std::string afterEnter = readToEnd(keyboard);
-    const int status = waitForExit(child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(exitedWith(waitForExit(child), 0));
     EXPECT_EQ(afterEnter, "abc\r\n") << "only the echo of what was typed should follow the report";
 }
 
-// The line typed at the prompt is the answer, all of it, so that none of it
-// reaches the shell as a command; a line typed after it stays for the next
-// reader of the terminal. A line longer than a C library's usual buffer for a
-// terminal is taken whole too.
+// What the next reader of the terminal gets, once a run has ended with
+// TYPED typed ahead; it expects TYPED_LINES more lines on screen than the
+// report, from the echo.
+std::string leftForTheNextReader(int keyboard, int device, const std::string& typed, int typedLines)
+{
+    if (write(keyboard, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+        return "(could not type ahead)";
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.input = launch.output = launch.error = device;
+    const pid_t child = start(launch);
+
+    std::string screen;
+    EXPECT_TRUE(readLines(keyboard, screen, reportLines(builtSettings()) + typedLines)) << "shown so far:\n" << screen;
+    EXPECT_TRUE(exitedWith(waitForExit(child), 0));
+
+    pollfd next { device, POLLIN, 0 };
+    if (poll(&next, 1, 0) != 1)
+        return "(nothing)";
+    std::string left(8192, '\0');
+    const ssize_t got = read(device, left.data(), left.size());
+    left.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return left;
+}
+
+// At a terminal that forms lines, the line typed at the prompt is the answer,
+// all of it, so that none of it reaches the shell as a command; a line typed
+// after it stays for the next reader. A line longer than a C library's usual
+// buffer for a terminal is taken whole too.
 TEST_F(Terminal, TakesTheTypedLineWholeAndLeavesTheNext)
 {
-    for (const std::string& answer : { std::string("abc"), std::string(3000, 'x') }) {
-        type(answer + "\rrest\r");
-        Launch launch;
-        launch.clock = SomeSecond;
-        launch.input = launch.output = launch.error = device;
-        const pid_t child = start(launch);
-
-        std::string screen;
-        EXPECT_TRUE(readLines(keyboard, screen, 2 + 2 + builtSettings().trialCount)) << "shown so far:\n" << screen;
-        const int status = waitForExit(child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
-
-        pollfd next { device, POLLIN, 0 };
-        ASSERT_EQ(poll(&next, 1, 0), 1) << "nothing is left for the next reader";
-        char line[64];
-        const ssize_t got = read(device, line, sizeof line);
-        EXPECT_EQ(std::string(line, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "rest\n")
+    for (const std::string& answer : { std::string("abc"), std::string(4000, 'x') })
+        EXPECT_EQ(leftForTheNextReader(keyboard, device, answer + "\rrest\r", 2), "rest\n")
             << "after a line of " << answer.size();
-    }
+}
+
+// A terminal that does not form lines, as one that another program left raw,
+// hands over each byte as it is typed: the run takes one, and no more.
+TEST_F(Terminal, WithoutLinesTakesOneByte)
+{
+    termios settings {};
+    ASSERT_EQ(tcgetattr(device, &settings), 0);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(device, TCSANOW, &settings), 0);
+    EXPECT_EQ(leftForTheNextReader(keyboard, device, "abc", 0), "bc");
 }
 
 TEST_F(Terminal, ReportReachesAPipeBeforeAnythingIsTyped)
@@ -111,15 +133,14 @@ TEST_F(Terminal, ReportReachesAPipeBeforeAnythingIsTyped)
     closeFd(error.write);
 
     std::string report;
-    ASSERT_TRUE(readLines(output.read, report, 2 + builtSettings().trialCount)) << "arrived so far:\n" << report;
+    ASSERT_TRUE(readLines(output.read, report, reportLines(builtSettings()))) << "arrived so far:\n" << report;
     EXPECT_EQ(report, expectedReport(builtSettings(), SomeSecond));
     EXPECT_TRUE(waitUntilReadingInput(child)) << "the program should be waiting for Enter";
 
     type("\r");
     EXPECT_EQ(readToEnd(output.read), "");
     EXPECT_EQ(readToEnd(error.read), "");
-    const int status = waitForExit(child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(exitedWith(waitForExit(child), 0));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 # Cross-builds the program for 64-bit Windows with Debian's MinGW-w64
-# (package g++-mingw-w64-x86-64): cmake -B build-windows --toolchain cmake/mingw-w64.cmake
+# (package g++-mingw-w64-x86-64): cmake -B build-windows --toolchain toolchains/windows.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
