@@ -1,6 +1,26 @@
 # Makes the manual page from src/ostrafel.6.in with the build settings and
-# the source's date, so that it never disagrees with the program, and gzips it
-# for installing.
+# the release's date, so that it never disagrees with the program.
+
+# The date is SOURCE_DATE_EPOCH's where the builder sets it, as Debian's tools
+# do, and otherwise the latest changelog entry's; never the clock's, so that
+# one source gives the same page whenever it is built.
+set(changelog "${PROJECT_SOURCE_DIR}/debian/changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
+file(STRINGS "${changelog}" heading LIMIT_COUNT 1)
+if(NOT heading MATCHES "^ostrafel \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "${changelog} begins '${heading}': its latest entry must be for version ${PROJECT_VERSION}.")
+endif()
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP OSTRAFEL_SOURCE_DATE "%Y-%m-%d" UTC)
+else()
+  file(STRINGS "${changelog}" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C date -u -d "${released}" +%Y-%m-%d
+    OUTPUT_VARIABLE OSTRAFEL_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR OSTRAFEL_SOURCE_DATE STREQUAL "")
+    message(FATAL_ERROR "${changelog}: no date in the latest entry's line '${trailer}'.")
+  endif()
+endif()
 
 # Escapes TEXT for running roff text: a backslash is roff's escape character.
 function(ostrafel_roff_text out text)
@@ -32,8 +52,3 @@ endif()
 
 set(OSTRAFEL_MAN_PAGE "${PROJECT_BINARY_DIR}/ostrafel.6")
 configure_file(src/ostrafel.6.in "${OSTRAFEL_MAN_PAGE}" @ONLY)
-
-# Windows has no use for a roff page; elsewhere it is installed gzipped.
-if(NOT WIN32)
-  ostrafel_gzip(OSTRAFEL_INSTALLED_MAN_PAGE "${OSTRAFEL_MAN_PAGE}")
-endif()

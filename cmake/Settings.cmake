@@ -29,15 +29,6 @@ function(ostrafel_require_one_line_text name)
   endforeach()
 endfunction()
 
-# Stops the configure unless the variable NAME holds a maintainer in the form
-# Debian's control files use: Name <address>.
-function(ostrafel_require_maintainer name)
-  set(value "${${name}}")
-  if(NOT value MATCHES "^[^<>\n]*[^<> \n] <[^<> @\n]+@[^<> @\n]+>$")
-    message(FATAL_ERROR "${name} is '${value}': it must read like: Name <name@example.org>.")
-  endif()
-endfunction()
-
 # Sets OUT to a C++ string literal that holds TEXT byte for byte. Every byte
 # is escaped, so quotes, backslashes and format directives stay plain data.
 function(ostrafel_string_literal out text)

@@ -3,8 +3,14 @@
 # it under EMULATOR.
 #   cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DEMULATOR=... -DVERSION=... -DRATE=... -DCOUNT=...
 #         -P zip_test.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/make_package.cmake")
-make_package(ZIP zip)
+set(made_in "${WORK_DIR}/zip")
+file(REMOVE_RECURSE "${made_in}")
+execute_process(COMMAND "${CPACK}" -G ZIP --config "${BUILD_DIR}/CPackConfig.cmake" -B "${made_in}"
+  OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+file(GLOB PACKAGE "${made_in}/*.zip")
+if(NOT status EQUAL 0 OR NOT PACKAGE)
+  message(FATAL_ERROR "cpack -G ZIP made no zip in ${made_in} (${status}):\n${log}")
+endif()
 get_filename_component(file_name "${PACKAGE}" NAME)
 set(folder "ostrafel-${VERSION}-win64")
 if(NOT file_name STREQUAL "${folder}.zip")
@@ -14,7 +20,7 @@ endif()
 set(unpacked "${WORK_DIR}/unpacked")
 file(REMOVE_RECURSE "${unpacked}")
 file(MAKE_DIRECTORY "${unpacked}")
-run_or_fail("${CMAKE_COMMAND}" -E chdir "${unpacked}" "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}" WORKING_DIRECTORY "${unpacked}" COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT files)
 set(expected "${folder}/LICENSE.txt;${folder}/README.txt;${folder}/ostrafel.exe")
