@@ -1,24 +1,36 @@
 # Runs PROGRAM (under EMULATOR, when given) with standard input at end of file
 # and checks its report by its shape: a banner for VERSION, the rate line for
 # RATE and COUNT roll lines, each ending in LINE_END (LF or CRLF), each verdict
-# right for its roll, and exit status 0. For builds whose generator the tests
-# cannot reproduce, such as one for another system.
+# right for its roll, and exit status 0 with nothing on standard error. For
+# builds whose generator the tests cannot reproduce, such as one for another
+# system, and for reports a run left in REPORT_FILE, which is checked instead.
 #   cmake -DPROGRAM=... [-DEMULATOR=...] -DVERSION=... -DRATE=... -DCOUNT=...
 #         [-DLINE_END=CRLF] -P check_report.cmake
+#   cmake -DREPORT_FILE=... -DVERSION=... -DRATE=... -DCOUNT=... -P check_report.cmake
 # It may also be include()d with those variables set.
 
-# Through a file: execute_process would turn CR LF into LF in a variable.
-set(report_file "${PROGRAM}.report")
-execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}"
-  INPUT_FILE /dev/null
-  OUTPUT_FILE "${report_file}"
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE status)
+if(REPORT_FILE)
+  set(report_file "${REPORT_FILE}")
+  set(PROGRAM "${REPORT_FILE}")
+else()
+  # Through a file: execute_process would turn CR LF into LF in a variable.
+  set(report_file "${PROGRAM}.report")
+  execute_process(
+    COMMAND ${EMULATOR} "${PROGRAM}"
+    INPUT_FILE /dev/null
+    OUTPUT_FILE "${report_file}"
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} ended with status ${status}, and said on standard error: '${errors}'")
+  endif()
+endif()
 # The line ends are checked on the bytes, which file(READ) of text may alter.
 file(READ "${report_file}" bytes HEX)
 file(READ "${report_file}" report)
-file(REMOVE "${report_file}")
+if(NOT REPORT_FILE)
+  file(REMOVE "${report_file}")
+endif()
 string(REGEX MATCHALL ".." bytes "${bytes}")
 set(previous "")
 set(bad_ends 0)
