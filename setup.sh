@@ -26,10 +26,10 @@ s390x g++-s390x-linux-gnu
 riscv64 g++-riscv64-linux-gnu"
 
 build="g++ make cmake"
-# GoogleTest; groff renders the manual page; dpkg-dev, debhelper and
-# lintian make and check the Debian package. 32-bit x86 programs run as they
+# GoogleTest; groff renders the manual page; build-essential, debhelper
+# and lintian make and check the Debian package. 32-bit x86 programs run as they
 # are on 64-bit x86, with their C library.
-test="$build libgtest-dev groff-base dpkg-dev debhelper lintian"
+test="$build libgtest-dev groff-base build-essential debhelper lintian"
 [ "$host" = amd64 ] && test="$test g++-i686-linux-gnu libc6-i386"
 cross="$test qemu-user-static $(echo "$cross_compilers" | awk -v host="$host" '$1 != host && !(host == "amd64" && $1 == "i386") { print $2 }')"
 ci="$cross clang clang-tidy cppcheck clang-format g++-mingw-w64-x86-64-posix wine wine64 debootstrap piuparts autopkgtest devscripts locales valgrind strace"

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -307,10 +308,11 @@ bool blockedOnInput(const std::string& line)
         { 3, true }, { 168, false }, { 309, false }, { 414, false }, // i386 read, poll, ppoll, ppoll_time64
 #endif
     };
-    for (const Call& call : calls)
-        if (number == call.number)
-            return call.isRead ? first == "0x0" : second == "0x1";
-    return false;
+    const Call* const call = std::find_if(
+        std::begin(calls), std::end(calls), [number](const Call& known) { return known.number == number; });
+    if (call == std::end(calls))
+        return false;
+    return call->isRead ? first == "0x0" : second == "0x1";
 }
 
 } // namespace
@@ -442,9 +444,9 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
 int BuildTree::build(const std::vector<std::string>& targets, std::string& log) const
 {
     std::vector<std::string> arguments { "--build", path };
-    for (const std::string& target : targets) {
+    for (const std::string& name : targets) {
         arguments.emplace_back("--target");
-        arguments.push_back(target);
+        arguments.push_back(name);
     }
     return cmake(arguments, log);
 }

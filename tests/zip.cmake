@@ -2,7 +2,7 @@
 # the program and its texts (Windows line ends), and runs the program from
 # it under EMULATOR.
 #   cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DEMULATOR=... -DVERSION=... -DRATE=... -DCOUNT=...
-#         -P zip_test.cmake
+#         -P zip.cmake
 set(made_in "${WORK_DIR}/zip")
 file(REMOVE_RECURSE "${made_in}")
 execute_process(COMMAND "${CPACK}" -G ZIP --config "${BUILD_DIR}/CPackConfig.cmake" -B "${made_in}"
