@@ -1,12 +1,13 @@
 # Makes Debian's package of the source in SOURCE_DIR as a packager does, with
 # dpkg-buildpackage, from a copy of the source in a folder below WORK_DIR,
 # and checks it. STEP says which part this run does:
-#   build         makes the package in WORK_DIR/first; the other steps use it
+#   build         makes the package twice, side by side: in WORK_DIR/first,
+#                 and in WORK_DIR/second from files checked out at another
+#                 time, under another umask, time zone, locale and number of
+#                 jobs; the other steps use them
 #   contents      its layout and control fields, and the program run from it
 #   lintian       lintian, at its most pedantic, says nothing of the .changes
-#   reproducible  a build in another folder, of files checked out at another
-#                 time, under another umask, time zone, locale and number of
-#                 jobs, makes the same .deb
+#   reproducible  the two builds made the same .deb
 #   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DVERSION=... -DRATE=... -DCOUNT=...]
 #         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -33,43 +34,45 @@ function(run_or_fail)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-# Builds the package from a copy of the source in WORK_DIR/NAME, as the shell
-# commands in SETUP leave the environment, and sets PACKAGE to the .deb and
-# CHANGES to the .changes it made. The suite is the source's own test run,
-# not the package's (nocheck).
-function(build_package name setup)
-  set(folder "${WORK_DIR}/${name}")
-  file(REMOVE_RECURSE "${folder}")
-  # What a clean checkout holds: no build trees, nor what an earlier package
-  # build left in debian/.
-  file(COPY "${SOURCE_DIR}/" DESTINATION "${folder}/ostrafel"
-       PATTERN ".git" EXCLUDE PATTERN "build" EXCLUDE PATTERN "build-*" EXCLUDE PATTERN "obj-*" EXCLUDE
-       PATTERN "debian/ostrafel" EXCLUDE PATTERN "debian/.debhelper" EXCLUDE PATTERN "debian/files" EXCLUDE
-       PATTERN "*.substvars" EXCLUDE PATTERN "debhelper-build-stamp" EXCLUDE)
+# Builds the package twice, side by side, each from a copy of the source in
+# a folder of its own: WORK_DIR/first as the shell commands in FIRST leave the
+# environment, WORK_DIR/second as those in SECOND do. The suite is the
+# source's own test run, not the package's (nocheck).
+function(build_packages first second)
+  foreach(name first second)
+    file(REMOVE_RECURSE "${WORK_DIR}/${name}")
+    # What a clean checkout holds: no build trees, nor what an earlier
+    # package build left in debian/.
+    file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}/${name}/ostrafel"
+         PATTERN ".git" EXCLUDE PATTERN "build" EXCLUDE PATTERN "build-*" EXCLUDE PATTERN "obj-*" EXCLUDE
+         PATTERN "debian/ostrafel" EXCLUDE PATTERN "debian/.debhelper" EXCLUDE PATTERN "debian/files" EXCLUDE
+         PATTERN "*.substvars" EXCLUDE PATTERN "debhelper-build-stamp" EXCLUDE)
+  endforeach()
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH --unset=MAKEFLAGS --unset=MFLAGS
-            "DEB_BUILD_PROFILES=nocheck" sh -c "${setup} && dpkg-buildpackage -us -uc"
-    WORKING_DIRECTORY "${folder}/ostrafel"
-    OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+            "DEB_BUILD_PROFILES=nocheck" sh -c [[
+      build() { (cd "$1/ostrafel" && eval "$2" && dpkg-buildpackage -us -uc) >"$1/build.log" 2>&1; }
+      build "$0" "$1" & first=$!
+      build "$2" "$3" || exit 1
+      wait "$first"]] "${WORK_DIR}/first" "${first}" "${WORK_DIR}/second" "${second}"
+    RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "dpkg-buildpackage in ${folder}/ostrafel failed (${status}):\n${log}")
+    foreach(name first second)
+      file(READ "${WORK_DIR}/${name}/build.log" log)
+      message("dpkg-buildpackage in ${WORK_DIR}/${name}/ostrafel:\n${log}")
+    endforeach()
+    message(FATAL_ERROR "a build of the package failed")
   endif()
-  file(GLOB deb "${folder}/ostrafel_*.deb")
-  file(GLOB changes "${folder}/ostrafel_*.changes")
-  list(LENGTH deb debs)
-  if(NOT debs EQUAL 1 OR NOT changes)
-    message(FATAL_ERROR "not one .deb and a .changes in ${folder}: ${deb} ${changes}")
-  endif()
-  set(PACKAGE "${deb}" PARENT_SCOPE)
-  set(CHANGES "${changes}" PARENT_SCOPE)
 endfunction()
 
-# The first build's package, made by the build step.
-function(first_package)
-  file(GLOB deb "${WORK_DIR}/first/ostrafel_*.deb")
-  file(GLOB changes "${WORK_DIR}/first/ostrafel_*.changes")
-  if(NOT deb)
-    message(FATAL_ERROR "no package in ${WORK_DIR}/first: the build step failed")
+# Sets PACKAGE to the .deb and CHANGES to the .changes that the build step
+# made in WORK_DIR/NAME.
+function(built_package name)
+  file(GLOB deb "${WORK_DIR}/${name}/ostrafel_*.deb")
+  file(GLOB changes "${WORK_DIR}/${name}/ostrafel_*.changes")
+  list(LENGTH deb debs)
+  if(NOT debs EQUAL 1 OR NOT changes)
+    message(FATAL_ERROR "not one .deb and a .changes in ${WORK_DIR}/${name}: the build step failed")
   endif()
   set(PACKAGE "${deb}" PARENT_SCOPE)
   set(CHANGES "${changes}" PARENT_SCOPE)
@@ -79,11 +82,15 @@ skip_without(dpkg-dev dpkg-buildpackage)
 skip_without(debhelper dh)
 
 if(STEP STREQUAL "build")
-  build_package(first "umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS='nocheck parallel=2'")
-  message(STATUS "made ${PACKAGE}")
+  build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS='nocheck parallel=2'"
+    [[umask 002 && find . -exec touch -h -d '2031-02-03 04:05:06' {} + &&
+      export LC_ALL=C.UTF-8 TZ=XST-14 DEB_BUILD_OPTIONS='nocheck parallel=1']])
+  built_package(first)
+  built_package(second)
+  message(STATUS "made ${PACKAGE} twice")
 
 elseif(STEP STREQUAL "contents")
-  first_package()
+  built_package(first)
   get_filename_component(file_name "${PACKAGE}" NAME)
   string(REPLACE "." "\\." version_pattern "${VERSION}")
   if(NOT file_name MATCHES "^ostrafel_${version_pattern}_[a-z0-9]+\\.deb$")
@@ -121,7 +128,7 @@ elseif(STEP STREQUAL "contents")
 
 elseif(STEP STREQUAL "lintian")
   skip_without(lintian lintian)
-  first_package()
+  built_package(first)
   # As root, lintian warns on standard error that it should not be run so.
   run_or_fail(lintian --pedantic -EvI --show-overrides "${CHANGES}")
   if(NOT output STREQUAL "")
@@ -130,10 +137,9 @@ elseif(STEP STREQUAL "lintian")
   message(STATUS "lintian has nothing to say of ${CHANGES}")
 
 elseif(STEP STREQUAL "reproducible")
-  first_package()
+  built_package(first)
   set(first "${PACKAGE}")
-  build_package(second [[umask 002 && find . -exec touch -h -d '2031-02-03 04:05:06' {} + &&
-    export LC_ALL=C.UTF-8 TZ=XST-14 DEB_BUILD_OPTIONS='nocheck parallel=1']])
+  built_package(second)
   file(SHA256 "${first}" first_sum)
   file(SHA256 "${PACKAGE}" second_sum)
   if(NOT first_sum STREQUAL second_sum)
