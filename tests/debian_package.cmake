@@ -129,8 +129,13 @@ elseif(STEP STREQUAL "contents")
 elseif(STEP STREQUAL "lintian")
   skip_without(lintian lintian)
   built_package(first)
-  # As root, lintian warns on standard error that it should not be run so.
-  run_or_fail(lintian --pedantic -EvI --show-overrides "${CHANGES}")
+  # lintian leaves files of its own in its temporary folder, so that is one
+  # here, not the machine's. As root, it warns on standard error that it
+  # should not be run so.
+  set(temporary "${WORK_DIR}/lintian-tmp")
+  file(REMOVE_RECURSE "${temporary}")
+  file(MAKE_DIRECTORY "${temporary}")
+  run_or_fail("TMPDIR=${temporary}" lintian --pedantic -EvI --show-overrides "${CHANGES}")
   if(NOT output STREQUAL "")
     message(FATAL_ERROR "lintian on ${CHANGES}:\n${output}")
   endif()
