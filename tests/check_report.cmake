@@ -14,8 +14,11 @@ if(REPORT_FILE)
   set(report_file "${REPORT_FILE}")
   set(PROGRAM "${REPORT_FILE}")
 else()
-  # Through a file: execute_process would turn CR LF into LF in a variable.
-  set(report_file "${PROGRAM}.report")
+  # Through a file, as execute_process would turn CR LF into LF in a
+  # variable; in the working folder, as the program's own may be a system
+  # one that the tester cannot write to.
+  string(RANDOM LENGTH 12 name)
+  set(report_file "${CMAKE_CURRENT_BINARY_DIR}/report-${name}.txt")
   execute_process(
     COMMAND ${EMULATOR} "${PROGRAM}"
     INPUT_FILE /dev/null
