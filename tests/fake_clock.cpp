@@ -1,6 +1,12 @@
 // Preloaded into the program by the tests: the clock reads the second given
 // in FAKE_CLOCK_SECONDS, so that a run's seed, and so its rolls, are known.
 
+// A 32-bit C library has two clocks, time() with its own 32-bit time_t and
+// __time64(), which programs built with a 64-bit time_t call: this library
+// gives both. A compiler that defaults to a 64-bit time_t would make the
+// time() below a second __time64().
+#undef _TIME_BITS
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -36,8 +42,8 @@ extern "C" std::time_t time(std::time_t* result) noexcept // NOLINT(readability-
 
 #if defined(__GLIBC__) && defined(__TIMESIZE) && __TIMESIZE == 32
 // What a 32-bit program built with a 64-bit time_t calls instead of time().
-extern "C" std::int64_t __time64(
-    std::int64_t* result) noexcept // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C library's name.
+extern "C" std::int64_t __time64(std::int64_t* result) noexcept
 {
     const std::int64_t now = fakeSecond();
     if (result != nullptr)
