@@ -16,7 +16,9 @@ endif()
 if(NOT ELF MATCHES "\\(FLAGS\\) +[^\n]*BIND_NOW" AND NOT ELF MATCHES "\\(FLAGS_1\\) +Flags:[^\n]* NOW")
   list(APPEND missing "immediate binding (-z now)")
 endif()
-if(FORTIFIED AND NOT ELF MATCHES " UND __[a-z]+_chk@")
+# ppc64el's long double is IEEE 128-bit from GCC 16 on, and its checked
+# printf is then __printf_chkieee128.
+if(FORTIFIED AND NOT ELF MATCHES " UND __[a-z]+_chk(ieee128)?@")
   list(APPEND missing "fortified C library calls (_FORTIFY_SOURCE)")
 endif()
 if(missing)
