@@ -70,7 +70,7 @@ set(heading "${version} on ${CHANGES}")
 
 # A check that lintian could not run judged nothing.
 if(NOT status EQUAL 0 OR errors MATCHES "Skipping|cannot run|Warning in processable")
-  message(FATAL_ERROR "${heading} failed (${status}):\n${said}\n${errors}")
+  message(FATAL_ERROR "${heading} did not run whole (status ${status}):\n${said}\n${errors}")
 endif()
 
 set(older OFF)
