@@ -63,6 +63,8 @@ std::vector<std::string> environmentFor(const Launch& launch)
 std::vector<char*> pointersTo(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers(texts.size() + 1, nullptr);
+    // Only a string that is not const yields the char* that execve takes.
+    // cppcheck-suppress constParameterReference
     std::transform(texts.begin(), texts.end(), pointers.begin(), [](std::string& text) { return text.data(); });
     return pointers;
 }

@@ -14,8 +14,8 @@
 struct Settings {
     std::string version;
     std::string siteHost;
-    int successRate;
-    int trialCount;
+    int successRate = 0;
+    int trialCount = 0;
 };
 
 const Settings& builtSettings();
@@ -104,7 +104,7 @@ void closeFd(int& fd);
 struct Result {
     std::string output;
     std::string error;
-    int status; // as waitpid gives it
+    int status = 0; // as waitpid gives it
 };
 
 // Runs the program to its end, filling in the descriptors left as Default.

@@ -6,7 +6,8 @@
 #                 time, under another umask, time zone, locale and number of
 #                 jobs; the other steps use them
 #   contents      its layout and control fields, and the program run from it
-#   lintian       lintian, at its most pedantic, says nothing of the .changes
+#   lintian       this machine's lintian passes the .changes by the rule of
+#                 lintian.cmake
 #   reproducible  the two builds made the same .deb
 #   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DVERSION=... -DRATE=... -DCOUNT=...]
 #         -P debian_package.cmake
@@ -127,19 +128,8 @@ elseif(STEP STREQUAL "contents")
   include("${CMAKE_CURRENT_LIST_DIR}/check_report.cmake")
 
 elseif(STEP STREQUAL "lintian")
-  skip_without(lintian lintian)
   built_package(first)
-  # lintian leaves files of its own in its temporary folder, so that is one
-  # here, not the machine's. As root, it warns on standard error that it
-  # should not be run so.
-  set(temporary "${WORK_DIR}/lintian-tmp")
-  file(REMOVE_RECURSE "${temporary}")
-  file(MAKE_DIRECTORY "${temporary}")
-  run_or_fail("TMPDIR=${temporary}" lintian --pedantic -EvI --show-overrides "${CHANGES}")
-  if(NOT output STREQUAL "")
-    message(FATAL_ERROR "lintian on ${CHANGES}:\n${output}")
-  endif()
-  message(STATUS "lintian has nothing to say of ${CHANGES}")
+  include("${CMAKE_CURRENT_LIST_DIR}/lintian.cmake")
 
 elseif(STEP STREQUAL "reproducible")
   built_package(first)

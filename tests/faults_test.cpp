@@ -22,7 +22,7 @@ struct InputCase {
     // Names the case in test names and failure messages.
     friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
-    const char* name;
+    const char* name = nullptr;
     // Opens what the program reads; -1 leaves its standard input closed.
     std::function<int()> open;
 };
@@ -170,11 +170,11 @@ struct OutputFault {
     // Names the case in test names and failure messages.
     friend void PrintTo(const OutputFault& c, std::ostream* os) { *os << c.name; }
 
-    const char* name;
+    const char* name = nullptr;
     // Makes the program's standard output; -1 leaves it closed.
     std::function<int()> open;
-    int expectedErrno;
-    bool ignoreSigpipe;
+    int expectedErrno = 0;
+    bool ignoreSigpipe = false;
 };
 
 class FailedWrite : public testing::TestWithParam<OutputFault> { };

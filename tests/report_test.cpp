@@ -43,7 +43,7 @@ TEST_P(PinnedClock, PrintsBannerRateAndEveryRollWithItsVerdict)
 // 32 bits. A 32-bit build passes those only with a 64-bit time_t: its C
 // library's clock would fail there otherwise, and every run would roll alike.
 INSTANTIATE_TEST_SUITE_P(Clocks, PinnedClock,
-    testing::Values(0LL, SomeSecond, 2147483647LL, 2147483648LL + 100, 4294967296LL + 100, 4294967296LL * 3 + 7));
+    testing::Values(0LL, SomeSecond, 2147483647LL, 2147483648LL + 100, 4294967296LL + 100, (4294967296LL * 3) + 7));
 
 TEST(Report, ClockPast32BitsSeedsLikeItsLow32Bits)
 {

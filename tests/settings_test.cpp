@@ -56,10 +56,10 @@ struct Configure {
     // Names the case in test names and failure messages.
     friend void PrintTo(const Configure& c, std::ostream* os) { *os << c.name; }
 
-    const char* name;
+    const char* name = nullptr;
     std::vector<std::string> settings;
     // The setting the configure must refuse, by name; none when it must pass.
-    const char* refused;
+    const char* refused = nullptr;
 };
 
 class SettingValues : public testing::TestWithParam<Configure> { };
