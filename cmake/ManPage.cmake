@@ -22,14 +22,46 @@ else()
   endif()
 endif()
 
-# Escapes TEXT for running roff text: a backslash is roff's escape character.
-function(ostrafel_roff_text out text)
+# Sets OUT to roff text that shows TEXT, text as the settings' checks allow,
+# character for character on every output device, and FALLBACKS to requests
+# for the page's head that let a device lacking a glyph for one of its
+# characters (PostScript has none for CJK) print the code point instead.
+function(ostrafel_roff_text out fallbacks text)
+  # roff's escape character, and characters that groff would print as other
+  # glyphs: a hyphen, curly quotes and accents.
   string(REPLACE "\\" "\\e" escaped "${text}")
   string(REPLACE "-" "\\-" escaped "${escaped}")
-  set(${out} "${escaped}" PARENT_SCOPE)
+  string(REPLACE "'" "\\(aq" escaped "${escaped}")
+  string(REPLACE "`" "\\(ga" escaped "${escaped}")
+  string(REPLACE "^" "\\(ha" escaped "${escaped}")
+  string(REPLACE "~" "\\(ti" escaped "${escaped}")
+  ostrafel_text_code_points(points fault "${escaped}")
+  if(NOT fault STREQUAL "")
+    message(FATAL_ERROR "The manual page takes checked text only, not ${fault}.")
+  endif()
+  # groff reads its input as Latin-1, so characters beyond ASCII go in by
+  # their code points.
+  set(roff "")
+  set(requests ".\\\" What a device has no glyph for shows as its code point.")
+  set(defined "")
+  foreach(point IN LISTS points)
+    if(point LESS 128)
+      string(ASCII ${point} character)
+      string(APPEND roff "${character}")
+      continue()
+    endif()
+    ostrafel_code_point_hex(hex ${point})
+    string(APPEND roff "\\[u${hex}]")
+    if(NOT hex IN_LIST defined)
+      list(APPEND defined ${hex})
+      string(APPEND requests "\n.if !c\\[u${hex}] .fchar \\[u${hex}] <U+${hex}>")
+    endif()
+  endforeach()
+  set(${out} "${roff}" PARENT_SCOPE)
+  set(${fallbacks} "${requests}" PARENT_SCOPE)
 endfunction()
 
-ostrafel_roff_text(OSTRAFEL_MAN_HOST "${OSTRAFEL_SITE_HOST}")
+ostrafel_roff_text(OSTRAFEL_MAN_HOST OSTRAFEL_MAN_FALLBACKS "${OSTRAFEL_SITE_HOST}")
 
 # A real report's rolls, with the verdicts that this build's rate gives them.
 set(sample_rolls 66 65 66 35 97 69 23 2 64 10 64 17 16 61 66 82 48 77 0 8)

@@ -16,11 +16,26 @@ int configureWith(const BuildTree& tree, std::vector<std::string> settings, std:
     return tree.configure(settings, log);
 }
 
+// Passes when groff renders the manual page at PATH with no warning, on
+// paper (PostScript) and on a terminal.
+testing::AssertionResult rendersWithoutWarnings(const std::string& path)
+{
+    for (const char* device : { "-Tps", "-Tutf8" }) {
+        const testing::AssertionResult clean
+            = endedCleanly(run(toolLaunch(GROFF, { "-man", "-ww", "-z", device, path })));
+        if (!clean)
+            return testing::AssertionFailure() << "groff " << device << ": " << clean.message();
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(Settings, OtherValuesReachTheProgramExactly)
 {
-    // Format directives, quotes, a backslash and characters that build tools
-    // and shells treat specially must all come out as plain text.
-    Settings other { builtSettings().version, R"(%n%s "quoted" back\slash $(HOME) #; ünï)", 37, 50 };
+    // Format directives, quotes, a backslash, characters that build tools,
+    // shells and roff treat specially, CMake's bracket quote and letters
+    // beyond ASCII must all come out as plain text.
+    Settings other { builtSettings().version, R"(%n%s "quoted" back\slash $(HOME) #; 'q' `b` ^~-x ]==] ünï.例え.jp)",
+        37, 50 };
     BuildTree tree;
     std::string log;
     ASSERT_EQ(
@@ -38,12 +53,13 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
     EXPECT_TRUE(endedCleanly(result));
     EXPECT_EQ(result.output, expectedReport(other, SomeSecond));
 
-    // The manual page shows the same settings, and renders without a warning;
+    // The manual page renders without a warning and shows the same settings;
     // long lines keep each sentence of it whole.
     if (std::string(GROFF).empty())
-        GTEST_SKIP() << "no groff to render the manual page with";
-    const Result page
-        = run(toolLaunch(GROFF, { "-k", "-man", "-ww", "-Tutf8", "-rLL=2000n", tree.path + "/ostrafel.6" }));
+        GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
+    const std::string path = tree.path + "/ostrafel.6";
+    EXPECT_TRUE(rendersWithoutWarnings(path));
+    const Result page = run(toolLaunch(GROFF, { "-man", "-Tutf8", "-rLL=2000n", path }));
     EXPECT_TRUE(endedCleanly(page));
     const std::string& rendered = page.output;
     for (const std::string& text : { "Ostrafel " + other.version + " (" + other.siteHost + ")",
@@ -70,12 +86,16 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
     BuildTree tree;
     std::string log;
     const int status = configureWith(tree, c.settings, log);
-    if (c.refused == nullptr) {
-        EXPECT_EQ(status, 0) << log;
-    } else {
+    if (c.refused != nullptr) {
         EXPECT_NE(status, 0) << log;
         EXPECT_NE(log.find(std::string(c.refused) + " is "), std::string::npos) << log;
+        return;
     }
+    ASSERT_EQ(status, 0) << log;
+    // What is accepted makes a manual page, which the configure writes.
+    if (std::string(GROFF).empty())
+        GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
+    EXPECT_TRUE(rendersWithoutWarnings(tree.path + "/ostrafel.6"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingValues,
@@ -86,6 +106,28 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingValues,
         Configure { "HostOnTwoLines", { "-DOSTRAFEL_SITE_HOST=a.example\nb.example" }, "OSTRAFEL_SITE_HOST" },
         Configure { "HostWithCarriageReturn", { "-DOSTRAFEL_SITE_HOST=a.example\rb.example" }, "OSTRAFEL_SITE_HOST" },
         Configure { "HostWithEscape", { "-DOSTRAFEL_SITE_HOST=\x1b[2Ja.example" }, "OSTRAFEL_SITE_HOST" },
+        Configure { "HostWithOtherC0Control", { "-DOSTRAFEL_SITE_HOST=a\x01.example" }, "OSTRAFEL_SITE_HOST" },
+        Configure { "HostWithDelete", { "-DOSTRAFEL_SITE_HOST=a\x7f.example" }, "OSTRAFEL_SITE_HOST" },
+        // A terminal takes U+009B as ESC [.
+        Configure { "HostWithC1Control",
+            { "-DOSTRAFEL_SITE_HOST=\xc2\x9b"
+              "2Ja.example" },
+            "OSTRAFEL_SITE_HOST" },
+        // Not UTF-8: U+009B as a Latin-1 byte, an overlong slash, a UTF-16
+        // surrogate, a character cut short and a number beyond Unicode.
+        Configure { "HostWithLatin1Control",
+            { "-DOSTRAFEL_SITE_HOST=\x9b"
+              "2Ja.example" },
+            "OSTRAFEL_SITE_HOST" },
+        Configure { "HostWithOverlongForm", { "-DOSTRAFEL_SITE_HOST=a\xc0\xaf.example" }, "OSTRAFEL_SITE_HOST" },
+        Configure { "HostWithSurrogate", { "-DOSTRAFEL_SITE_HOST=a\xed\xa0\x80.example" }, "OSTRAFEL_SITE_HOST" },
+        Configure {
+            "HostEndingInPartOfACharacter", { "-DOSTRAFEL_SITE_HOST=a.example\xe4\xbe" }, "OSTRAFEL_SITE_HOST" },
+        Configure { "HostBeyondUnicode", { "-DOSTRAFEL_SITE_HOST=a\xf4\x90\x80\x80.example" }, "OSTRAFEL_SITE_HOST" },
+        Configure { "HostInUtf8", { "-DOSTRAFEL_SITE_HOST=ünï.例え.jp" }, nullptr },
+        Configure { "HostWithBracketQuote", { "-DOSTRAFEL_SITE_HOST=a]==]b]=]c.example" }, nullptr },
+        // A word too long for any line of the page.
+        Configure { "LongHost", { "-DOSTRAFEL_SITE_HOST=" + std::string(300, 'a') + ".example" }, nullptr },
         Configure { "RateAbove100", { "-DOSTRAFEL_SUCCESS_RATE=101" }, "OSTRAFEL_SUCCESS_RATE" },
         Configure { "NegativeRate", { "-DOSTRAFEL_SUCCESS_RATE=-1" }, "OSTRAFEL_SUCCESS_RATE" },
         Configure { "FractionalRate", { "-DOSTRAFEL_SUCCESS_RATE=59.5" }, "OSTRAFEL_SUCCESS_RATE" },
