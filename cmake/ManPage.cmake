@@ -3,15 +3,23 @@
 
 # The date is SOURCE_DATE_EPOCH's where the builder sets it, as Debian's tools
 # do, and otherwise the latest changelog entry's; never the clock's, so that
-# one source gives the same page whenever it is built.
+# one source gives the same page whenever it is built. An empty one is unset.
 set(changelog "${PROJECT_SOURCE_DIR}/debian/changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
 file(STRINGS "${changelog}" heading LIMIT_COUNT 1)
 if(NOT heading MATCHES "^ostrafel \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "${changelog} begins '${heading}': its latest entry must be for version ${PROJECT_VERSION}.")
 endif()
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP OSTRAFEL_SOURCE_DATE "%Y-%m-%d" UTC)
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT epoch STREQUAL "")
+  if(epoch MATCHES "^[0-9]+$")
+    string(TIMESTAMP OSTRAFEL_SOURCE_DATE "%Y-%m-%d" UTC)
+  endif()
+  # The page's date has a four-digit year.
+  if(NOT OSTRAFEL_SOURCE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}': it must be a whole number of seconds "
+      "since 1970-01-01 00:00 UTC, before the year 10000; or empty, to date the manual page by ${changelog}.")
+  endif()
 else()
   file(STRINGS "${changelog}" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
 namespace {
 
 // A second build of the program with SETTINGS; its exit status, with all
@@ -14,6 +18,40 @@ int configureWith(const BuildTree& tree, std::vector<std::string> settings, std:
 {
     settings.insert(settings.begin(), "-DBUILD_TESTING=OFF");
     return tree.configure(settings, log);
+}
+
+// Sets the variable NAME of this process's environment, which the configures
+// inherit, to VALUE, or unsets it for none, while it lasts.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value)
+        : name_(name)
+    {
+        if (const char* was = std::getenv(name))
+            saved_ = was;
+        set(value);
+    }
+    ~EnvironmentVariable() { set(saved_ ? saved_->c_str() : nullptr); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    void set(const char* value) const
+    {
+        if (value == nullptr)
+            unsetenv(name_);
+        else
+            setenv(name_, value, 1);
+    }
+
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
 // Passes when groff renders the manual page at PATH with no warning, on
@@ -68,6 +106,37 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
         EXPECT_NE(rendered.find(text), std::string::npos) << "no '" << text << "' in\n" << rendered;
 }
 
+// The date in the manual page's title line.
+std::string pageDate(const BuildTree& tree)
+{
+    const std::string page = readFile(tree.path + "/ostrafel.6");
+    const std::string title = "\n.TH OSTRAFEL 6 ";
+    const std::size_t start = page.find(title);
+    if (start == std::string::npos)
+        return "no title line in\n" + page;
+    const std::size_t date = start + title.size();
+    return page.substr(date, page.find(' ', date) - date);
+}
+
+TEST(Settings, TheManualPageIsDatedBySourceDateEpochOrTheChangelog)
+{
+    // An empty SOURCE_DATE_EPOCH is as good as none: the changelog's date,
+    // never the clock's.
+    std::string released;
+    std::string empty;
+    std::string given;
+    for (const auto& [epoch, date] :
+        { std::pair<const char*, std::string*> { nullptr, &released }, { "", &empty }, { "1797000000", &given } }) {
+        EnvironmentVariable sourceDateEpoch("SOURCE_DATE_EPOCH", epoch);
+        BuildTree tree;
+        std::string log;
+        ASSERT_EQ(configureWith(tree, {}, log), 0) << log;
+        *date = pageDate(tree);
+    }
+    EXPECT_EQ(given, "2026-12-11");
+    EXPECT_EQ(empty, released);
+}
+
 struct Configure {
     // Names the case in test names and failure messages.
     friend void PrintTo(const Configure& c, std::ostream* os) { *os << c.name; }
@@ -76,6 +145,8 @@ struct Configure {
     std::vector<std::string> settings;
     // The setting the configure must refuse, by name; none when it must pass.
     const char* refused;
+    // The configure's SOURCE_DATE_EPOCH; the tests' own when none.
+    const char* sourceDateEpoch = nullptr;
 };
 
 class SettingValues : public testing::TestWithParam<Configure> { };
@@ -83,6 +154,9 @@ class SettingValues : public testing::TestWithParam<Configure> { };
 TEST_P(SettingValues, AreCheckedWhenConfiguring)
 {
     const Configure& c = GetParam();
+    std::optional<EnvironmentVariable> sourceDateEpoch;
+    if (c.sourceDateEpoch != nullptr)
+        sourceDateEpoch.emplace("SOURCE_DATE_EPOCH", c.sourceDateEpoch);
     BuildTree tree;
     std::string log;
     const int status = configureWith(tree, c.settings, log);
@@ -136,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingValues,
         Configure { "RateInWords", { "-DOSTRAFEL_SUCCESS_RATE=sixty" }, "OSTRAFEL_SUCCESS_RATE" },
         Configure { "NoTrials", { "-DOSTRAFEL_TRIAL_COUNT=0" }, "OSTRAFEL_TRIAL_COUNT" },
         Configure { "TooManyTrials", { "-DOSTRAFEL_TRIAL_COUNT=10001" }, "OSTRAFEL_TRIAL_COUNT" },
-        Configure { "EmptyTrialCount", { "-DOSTRAFEL_TRIAL_COUNT=" }, "OSTRAFEL_TRIAL_COUNT" }),
+        Configure { "EmptyTrialCount", { "-DOSTRAFEL_TRIAL_COUNT=" }, "OSTRAFEL_TRIAL_COUNT" },
+        Configure { "NegativeSourceDateEpoch", {}, "SOURCE_DATE_EPOCH", "-1" },
+        Configure { "SourceDateEpochInWords", {}, "SOURCE_DATE_EPOCH", "abc" },
+        Configure { "FractionalSourceDateEpoch", {}, "SOURCE_DATE_EPOCH", "1.5" },
+        Configure { "SourceDateEpochAfterTheYear9999", {}, "SOURCE_DATE_EPOCH", "253402300800" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
