@@ -125,8 +125,9 @@ TEST(Settings, TheManualPageIsDatedBySourceDateEpochOrTheChangelog)
     std::string released;
     std::string empty;
     std::string given;
-    for (const auto& [epoch, date] :
-        { std::pair<const char*, std::string*> { nullptr, &released }, { "", &empty }, { "1797000000", &given } }) {
+    const std::string someSecond = std::to_string(SomeSecond);
+    for (const auto& [epoch, date] : { std::pair<const char*, std::string*> { nullptr, &released }, { "", &empty },
+             { someSecond.c_str(), &given } }) {
         EnvironmentVariable sourceDateEpoch("SOURCE_DATE_EPOCH", epoch);
         BuildTree tree;
         std::string log;
