@@ -3,15 +3,23 @@
 
 # The date is SOURCE_DATE_EPOCH's where the builder sets it, as Debian's tools
 # do, and otherwise the latest changelog entry's; never the clock's, so that
-# one source gives the same page whenever it is built.
+# one source gives the same page whenever it is built. An empty one is unset.
 set(changelog "${PROJECT_SOURCE_DIR}/debian/changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
 file(STRINGS "${changelog}" heading LIMIT_COUNT 1)
 if(NOT heading MATCHES "^ostrafel \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "${changelog} begins '${heading}': its latest entry must be for version ${PROJECT_VERSION}.")
 endif()
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP OSTRAFEL_SOURCE_DATE "%Y-%m-%d" UTC)
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT epoch STREQUAL "")
+  if(epoch MATCHES "^[0-9]+$")
+    string(TIMESTAMP OSTRAFEL_SOURCE_DATE "%Y-%m-%d" UTC)
+  endif()
+  # The page's date has a four-digit year.
+  if(NOT OSTRAFEL_SOURCE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}': it must be a whole number of seconds "
+      "since 1970-01-01 00:00 UTC, before the year 10000; or empty, to date the manual page by ${changelog}.")
+  endif()
 else()
   file(STRINGS "${changelog}" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")
@@ -22,14 +30,46 @@ else()
   endif()
 endif()
 
-# Escapes TEXT for running roff text: a backslash is roff's escape character.
-function(ostrafel_roff_text out text)
+# Sets OUT to roff text that shows TEXT, text as the settings' checks allow,
+# character for character on every output device, and FALLBACKS to requests
+# for the page's head that let a device lacking a glyph for one of its
+# characters (PostScript has none for CJK) print the code point instead.
+function(ostrafel_roff_text out fallbacks text)
+  # roff's escape character, and characters that groff would print as other
+  # glyphs: a hyphen, curly quotes and accents.
   string(REPLACE "\\" "\\e" escaped "${text}")
   string(REPLACE "-" "\\-" escaped "${escaped}")
-  set(${out} "${escaped}" PARENT_SCOPE)
+  string(REPLACE "'" "\\(aq" escaped "${escaped}")
+  string(REPLACE "`" "\\(ga" escaped "${escaped}")
+  string(REPLACE "^" "\\(ha" escaped "${escaped}")
+  string(REPLACE "~" "\\(ti" escaped "${escaped}")
+  ostrafel_text_code_points(points fault "${escaped}")
+  if(NOT fault STREQUAL "")
+    message(FATAL_ERROR "The manual page takes checked text only, not ${fault}.")
+  endif()
+  # groff reads its input as Latin-1, so characters beyond ASCII go in by
+  # their code points.
+  set(roff "")
+  set(requests ".\\\" What a device has no glyph for shows as its code point.")
+  set(defined "")
+  foreach(point IN LISTS points)
+    if(point LESS 128)
+      string(ASCII ${point} character)
+      string(APPEND roff "${character}")
+      continue()
+    endif()
+    ostrafel_code_point_hex(hex ${point})
+    string(APPEND roff "\\[u${hex}]")
+    if(NOT hex IN_LIST defined)
+      list(APPEND defined ${hex})
+      string(APPEND requests "\n.if !c\\[u${hex}] .fchar \\[u${hex}] <U+${hex}>")
+    endif()
+  endforeach()
+  set(${out} "${roff}" PARENT_SCOPE)
+  set(${fallbacks} "${requests}" PARENT_SCOPE)
 endfunction()
 
-ostrafel_roff_text(OSTRAFEL_MAN_HOST "${OSTRAFEL_SITE_HOST}")
+ostrafel_roff_text(OSTRAFEL_MAN_HOST OSTRAFEL_MAN_FALLBACKS "${OSTRAFEL_SITE_HOST}")
 
 # A real report's rolls, with the verdicts that this build's rate gives them.
 set(sample_rolls 66 65 66 35 97 69 23 2 64 10 64 17 16 61 66 82 48 77 0 8)

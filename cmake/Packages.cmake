@@ -26,6 +26,39 @@ endif()
 
 set(OSTRAFEL_INSTALL_PROGRAM_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
   "Folder under the prefix that the program is installed in (Debian's package: games)")
+
+# The folders that the install makes are readable by all, as a package's are,
+# whatever the umask of whoever installs: CMake makes them through the umask,
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS or not, so once the files are in
+# they are opened to all for reading, keeping what else the umask allowed.
+# Folders that were there keep their modes. install() gives the files their
+# modes itself: 644, and 755 for the program.
+set(folders "${OSTRAFEL_INSTALL_PROGRAM_DIR}" "${CMAKE_INSTALL_MANDIR}/man6" "${CMAKE_INSTALL_DOCDIR}")
+# The folders are quoted as CMake's own install rules quote them.
+install(CODE "set(ostrafel_folders \"${folders}\")" CODE [[
+  set(ostrafel_made_folders "")
+  foreach(folder IN LISTS ostrafel_folders)
+    if(NOT IS_ABSOLUTE "${folder}")
+      set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
+    endif()
+    set(folder "$ENV{DESTDIR}${folder}")
+    while(NOT folder STREQUAL "" AND NOT EXISTS "${folder}")
+      list(APPEND ostrafel_made_folders "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES ostrafel_made_folders)
+]])
+
 install(TARGETS ostrafel RUNTIME DESTINATION "${OSTRAFEL_INSTALL_PROGRAM_DIR}")
 install(FILES "${OSTRAFEL_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+install(CODE [[
+  if(ostrafel_made_folders)
+    execute_process(COMMAND chmod go+rx -- ${ostrafel_made_folders} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "chmod go+rx failed on the folders of the install: ${ostrafel_made_folders}")
+    endif()
+  endif()
+]])
