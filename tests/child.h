@@ -118,11 +118,13 @@ testing::AssertionResult exitedWith(int status, int code);
 // Passes when the run exited with status 0 and wrote nothing on standard error.
 testing::AssertionResult endedCleanly(const Result& result);
 
-// A build tree of its own under the tests' folder, configured from this source
-// with this build's compiler and generator, and removed afterwards.
+// A build tree of its own under the tests' folder, in a folder whose name
+// holds a space and a letter beyond ASCII, configured from this source with
+// this build's generator, and removed afterwards. It builds for the program
+// under test, or with TOOLCHAIN (none: this build's compiler and flags).
 class BuildTree {
 public:
-    BuildTree();
+    explicit BuildTree(std::string toolchain = target().toolchain);
     ~BuildTree();
     BuildTree(const BuildTree&) = delete;
     BuildTree& operator=(const BuildTree&) = delete;
@@ -134,4 +136,7 @@ public:
     int build(const std::vector<std::string>& targets, std::string& log) const;
 
     std::string path;
+
+private:
+    std::string toolchain_;
 };
