@@ -203,7 +203,7 @@ std::string clockProblem(const Launch& launch)
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Random = ", 0) == 0)
-            rolls.push_back(std::atoi(line.c_str() + std::strlen("Random = ")));
+            rolls.push_back(static_cast<int>(std::strtol(line.c_str() + std::strlen("Random = "), nullptr, 10)));
     if (rolls.empty() || rolls != rollsFor(static_cast<unsigned int>(SomeSecond), static_cast<int>(rolls.size())))
         known->second = "the clock was not pinned: " + probe.program + ", with " + probe.clockLibrary
             + " preloaded (its folder's path must not hold ':' or ';') and its clock at " + std::to_string(SomeSecond)
