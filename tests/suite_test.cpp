@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,35 @@ TEST(Suite, PinsTheClockOfAProgramBuiltInAFolderWithASpaceAndAnAccent)
     const Result result = run(launch);
     EXPECT_TRUE(endedCleanly(result));
     EXPECT_EQ(result.output, expectedReport(built, static_cast<unsigned int>(SomeSecond)));
+}
+
+// A tree configured again with other settings builds with them: for another
+// architecture, in the tree it makes for that, where the text must arrive
+// whole and replace what that tree had cached.
+TEST(Suite, ConfiguredAgainBuildsTheProgramWithTheNewSettings)
+{
+    const std::string& toolchain = target().toolchain;
+    const std::string arch = toolchain.empty() ? "" : std::filesystem::path(toolchain).stem().string();
+    BuildTree tree("");
+    std::string log;
+    ASSERT_EQ(tree.configure({ "-DOSTRAFEL_TEST_PACKAGE=OFF", "-DOSTRAFEL_TEST_ARCHITECTURES=" + arch }, log), 0)
+        << log;
+    const Settings other { builtSettings().version, "second.example ]==] ;$x", 75, 7 };
+    const std::vector<std::string> settings { "-DOSTRAFEL_SITE_HOST=" + other.siteHost, "-DOSTRAFEL_SUCCESS_RATE=75",
+        "-DOSTRAFEL_TRIAL_COUNT=7" };
+    ASSERT_EQ(tree.configure(settings, log), 0) << log;
+
+    const std::string built = arch.empty() ? tree.path : tree.path + "/tests/" + arch;
+    const std::vector<std::string> targets
+        = arch.empty() ? std::vector<std::string> { "ostrafel", "fake_clock" } : std::vector { "ostrafel_" + arch };
+    ASSERT_EQ(tree.build(targets, log), 0) << log;
+    Launch launch;
+    launch.program = built + "/ostrafel";
+    launch.clockLibrary = built + "/tests/libfake_clock.so";
+    launch.clock = SomeSecond;
+    const Result result = run(launch);
+    EXPECT_TRUE(endedCleanly(result));
+    EXPECT_EQ(result.output, expectedReport(other, static_cast<unsigned int>(SomeSecond)));
 }
 
 // These are this build's checks, whatever the program under test.
