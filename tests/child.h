@@ -56,7 +56,8 @@ struct Launch {
     std::vector<std::string> arguments;
     // Added to the tests' own environment, as NAME=VALUE.
     std::vector<std::string> environment;
-    // The second the program's clock reads; the real clock when empty.
+    // The second the program's clock reads; the real clock when empty. The
+    // test fails, saying so, when the library below cannot pin it.
     std::optional<long long> clock;
     // The library that sets that clock, preloaded into the program.
     std::string clockLibrary = target().clockLibrary;
