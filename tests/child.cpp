@@ -19,8 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,7 @@ std::vector<std::string> environmentFor(const Launch& launch)
 {
     std::vector<std::string> environment = launch.environment;
     std::string asanOptions = "verify_asan_link_order=0";
+    std::string inheritedLibraryPath;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
         const std::string name = variable.substr(0, variable.find('=') + 1);
@@ -49,10 +52,20 @@ std::vector<std::string> environmentFor(const Launch& launch)
             asanOptions = variable.substr(13) + ":" + asanOptions;
             continue;
         }
+        if (launch.clock && name == "LD_LIBRARY_PATH=") {
+            inheritedLibraryPath = variable.substr(name.size());
+            continue;
+        }
         environment.push_back(variable);
     }
     if (launch.clock) {
-        environment.push_back("LD_PRELOAD=" + launch.clockLibrary);
+        // The loader splits LD_PRELOAD at spaces as well as colons, but the
+        // library path at colons and semicolons only: so the library goes by
+        // its file name, found in its folder, whose path may hold spaces.
+        const std::filesystem::path library = std::filesystem::absolute(launch.clockLibrary);
+        environment.push_back("LD_PRELOAD=" + library.filename().string());
+        environment.push_back("LD_LIBRARY_PATH=" + library.parent_path().string()
+            + (inheritedLibraryPath.empty() ? "" : ":" + inheritedLibraryPath));
         environment.push_back("FAKE_CLOCK_SECONDS=" + std::to_string(*launch.clock));
         // A sanitizer runtime would otherwise refuse to start behind the preload.
         environment.push_back("ASAN_OPTIONS=" + asanOptions);
@@ -171,8 +184,45 @@ Launch toolLaunch(const std::string& program, std::vector<std::string> arguments
     return launch;
 }
 
+namespace {
+
+// Why the clock could not be pinned through the clock library of LAUNCH:
+// empty when it can. A library that is not preloaded leaves the program on
+// the real clock and says nothing that a test checks, so the first launch
+// with a clock through each library tries it with a run whose rolls are known.
+std::string clockProblem(const Launch& launch)
+{
+    static std::map<std::string, std::string> problems;
+    const auto [known, added] = problems.try_emplace(launch.clockLibrary);
+    if (!added)
+        return known->second;
+    Launch probe;
+    probe.emulator = launch.emulator;
+    probe.clockLibrary = launch.clockLibrary;
+    probe.clock = SomeSecond;
+    const Result result = run(probe);
+    std::vector<int> rolls;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Random = ", 0) == 0)
+            rolls.push_back(static_cast<int>(std::strtol(line.c_str() + std::strlen("Random = "), nullptr, 10)));
+    if (rolls.empty() || rolls != rollsFor(static_cast<unsigned int>(SomeSecond), static_cast<int>(rolls.size())))
+        known->second = "the clock was not pinned: " + probe.program + ", with " + probe.clockLibrary
+            + " preloaded (its folder's path must not hold ':' or ';') and its clock at " + std::to_string(SomeSecond)
+            + ", did not roll that second's numbers (" + describeStatus(result.status) + ").\nIts output:\n"
+            + result.output + "Its errors:\n" + result.error;
+    return known->second;
+}
+
+} // namespace
+
 pid_t start(const Launch& launch)
 {
+    if (launch.clock) {
+        const std::string problem = clockProblem(launch);
+        if (!problem.empty())
+            ADD_FAILURE() << problem;
+    }
     std::vector<std::string> argumentTexts = launch.emulator;
     argumentTexts.push_back(launch.program);
     argumentTexts.insert(argumentTexts.end(), launch.arguments.begin(), launch.arguments.end());
@@ -415,9 +465,11 @@ int cmake(std::vector<std::string> arguments, std::string& log)
 
 } // namespace
 
-BuildTree::BuildTree()
+BuildTree::BuildTree(std::string toolchain)
+    : toolchain_(std::move(toolchain))
 {
-    std::string pattern = std::string(SCRATCH_DIR) + "/tree-XXXXXX";
+    // As many people's folders are named: with a space and letters beyond ASCII.
+    std::string pattern = std::string(SCRATCH_DIR) + "/tree of José-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     path = pattern;
@@ -433,12 +485,12 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
     // A tree for another architecture is built with its toolchain; one for
     // this build's, with this build's compiler and flags.
     std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME };
-    if (target().toolchain.empty())
+    if (toolchain_.empty())
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER, std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS,
                 std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS });
     else
-        arguments.push_back("-DCMAKE_TOOLCHAIN_FILE=" + target().toolchain);
+        arguments.push_back("-DCMAKE_TOOLCHAIN_FILE=" + toolchain_);
     arguments.insert(arguments.end(), settings.begin(), settings.end());
     return cmake(arguments, log);
 }

@@ -56,7 +56,8 @@ struct Launch {
     std::vector<std::string> arguments;
     // Added to the tests' own environment, as NAME=VALUE.
     std::vector<std::string> environment;
-    // The second the program's clock reads; the real clock when empty.
+    // The second the program's clock reads; the real clock when empty. The
+    // test fails, saying so, when the library below cannot pin it.
     std::optional<long long> clock;
     // The library that sets that clock, preloaded into the program.
     std::string clockLibrary = target().clockLibrary;
@@ -118,11 +119,13 @@ testing::AssertionResult exitedWith(int status, int code);
 // Passes when the run exited with status 0 and wrote nothing on standard error.
 testing::AssertionResult endedCleanly(const Result& result);
 
-// A build tree of its own under the tests' folder, configured from this source
-// with this build's compiler and generator, and removed afterwards.
+// A build tree of its own under the tests' folder, in a folder whose name
+// holds a space and a letter beyond ASCII, configured from this source with
+// this build's generator, and removed afterwards. It builds for the program
+// under test, or with TOOLCHAIN (none: this build's compiler and flags).
 class BuildTree {
 public:
-    BuildTree();
+    explicit BuildTree(std::string toolchain = target().toolchain);
     ~BuildTree();
     BuildTree(const BuildTree&) = delete;
     BuildTree& operator=(const BuildTree&) = delete;
@@ -134,4 +137,7 @@ public:
     int build(const std::vector<std::string>& targets, std::string& log) const;
 
     std::string path;
+
+private:
+    std::string toolchain_;
 };

@@ -9,7 +9,7 @@
 #   lintian       this machine's lintian passes the .changes by the rule of
 #                 lintian.cmake
 #   reproducible  the two builds made the same .deb
-#   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DVERSION=... -DRATE=... -DCOUNT=...]
+#   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DBUILD_DIR=...] [-DVERSION=... -DRATE=... -DCOUNT=...]
 #         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -40,12 +40,26 @@ endfunction()
 # environment, WORK_DIR/second as those in SECOND do. The suite is the
 # source's own test run, not the package's (nocheck).
 function(build_packages first second)
+  # What a clean checkout holds: no build trees, whatever their names (the
+  # tree that runs this, BUILD_DIR, and any folder with a CMake cache), nor
+  # what an earlier package build left in debian/. A glob reads brackets,
+  # stars and question marks in the path as patterns, and a regular
+  # expression more, so those stand for themselves.
+  string(REGEX REPLACE "([][*?])" "[\\1]" source_pattern "${SOURCE_DIR}")
+  file(GLOB_RECURSE caches "${source_pattern}/*/CMakeCache.txt")
+  set(trees ${BUILD_DIR})
+  foreach(cache IN LISTS caches)
+    get_filename_component(tree "${cache}" DIRECTORY)
+    list(APPEND trees "${tree}")
+  endforeach()
+  set(excluded "")
+  foreach(tree IN LISTS trees)
+    string(REGEX REPLACE "([][^$.*+?|()\\])" "\\\\\\1" tree_expression "${tree}")
+    list(APPEND excluded REGEX "^${tree_expression}$" EXCLUDE)
+  endforeach()
   foreach(name first second)
     file(REMOVE_RECURSE "${WORK_DIR}/${name}")
-    # What a clean checkout holds: no build trees, nor what an earlier
-    # package build left in debian/.
-    file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}/${name}/ostrafel"
-         PATTERN ".git" EXCLUDE PATTERN "build" EXCLUDE PATTERN "build-*" EXCLUDE PATTERN "obj-*" EXCLUDE
+    file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}/${name}/ostrafel" ${excluded} PATTERN ".git" EXCLUDE
          PATTERN "debian/ostrafel" EXCLUDE PATTERN "debian/.debhelper" EXCLUDE PATTERN "debian/files" EXCLUDE
          PATTERN "*.substvars" EXCLUDE PATTERN "debhelper-build-stamp" EXCLUDE)
   endforeach()

@@ -1,0 +1,113 @@
+// The suite's own build: it tests the program from folders named as people
+// name theirs, and refuses or says what it cannot test.
+
+#include "child.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The slow parts of a tree's tests, which these cases do not need.
+const std::vector<std::string> quickTests = { "-DOSTRAFEL_TEST_PACKAGE=OFF", "-DOSTRAFEL_TEST_ARCHITECTURES=" };
+
+// The tree's path holds a space, which the loader would split a preloaded
+// library's path at, and a letter beyond ASCII.
+TEST(Suite, PinsTheClockOfAProgramBuiltInAFolderWithASpaceAndAnAccent)
+{
+    const Settings& built = builtSettings();
+    std::vector<std::string> settings = quickTests;
+    settings.insert(settings.end(),
+        { "-DOSTRAFEL_SITE_HOST=" + built.siteHost, "-DOSTRAFEL_SUCCESS_RATE=" + std::to_string(built.successRate),
+            "-DOSTRAFEL_TRIAL_COUNT=" + std::to_string(built.trialCount) });
+    BuildTree tree;
+    std::string log;
+    ASSERT_EQ(tree.configure(settings, log), 0) << log;
+    ASSERT_EQ(tree.build({ "ostrafel", "fake_clock" }, log), 0) << log;
+
+    Launch launch;
+    launch.program = tree.path + "/ostrafel";
+    launch.clockLibrary = tree.path + "/tests/libfake_clock.so";
+    launch.clock = SomeSecond;
+    const Result result = run(launch);
+    EXPECT_TRUE(endedCleanly(result));
+    EXPECT_EQ(result.output, expectedReport(built, static_cast<unsigned int>(SomeSecond)));
+}
+
+// A tree configured again with other settings builds with them: for another
+// architecture, in the tree it makes for that, where the text must arrive
+// whole and replace what that tree had cached.
+TEST(Suite, ConfiguredAgainBuildsTheProgramWithTheNewSettings)
+{
+    const std::string& toolchain = target().toolchain;
+    const std::string arch = toolchain.empty() ? "" : std::filesystem::path(toolchain).stem().string();
+    BuildTree tree("");
+    std::string log;
+    ASSERT_EQ(tree.configure({ "-DOSTRAFEL_TEST_PACKAGE=OFF", "-DOSTRAFEL_TEST_ARCHITECTURES=" + arch }, log), 0)
+        << log;
+    const Settings other { builtSettings().version, "second.example ]==] ;$x", 75, 7 };
+    const std::vector<std::string> settings { "-DOSTRAFEL_SITE_HOST=" + other.siteHost, "-DOSTRAFEL_SUCCESS_RATE=75",
+        "-DOSTRAFEL_TRIAL_COUNT=7" };
+    ASSERT_EQ(tree.configure(settings, log), 0) << log;
+
+    const std::string built = arch.empty() ? tree.path : tree.path + "/tests/" + arch;
+    const std::vector<std::string> targets
+        = arch.empty() ? std::vector<std::string> { "ostrafel", "fake_clock" } : std::vector { "ostrafel_" + arch };
+    ASSERT_EQ(tree.build(targets, log), 0) << log;
+    Launch launch;
+    launch.program = built + "/ostrafel";
+    launch.clockLibrary = built + "/tests/libfake_clock.so";
+    launch.clock = SomeSecond;
+    const Result result = run(launch);
+    EXPECT_TRUE(endedCleanly(result));
+    EXPECT_EQ(result.output, expectedReport(other, static_cast<unsigned int>(SomeSecond)));
+}
+
+// These are this build's checks, whatever the program under test.
+TEST(Suite, WithoutGoogleTestHasASkipThatNamesItsPackage)
+{
+    BuildTree tree("");
+    std::vector<std::string> settings = quickTests;
+    settings.emplace_back("-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON");
+    std::string log;
+    ASSERT_EQ(tree.configure(settings, log), 0) << log;
+    const Result listed = run(toolLaunch(CTEST_COMMAND_PATH, { "--test-dir", tree.path, "-V", "-R", "^Suite\\." }));
+    EXPECT_TRUE(endedCleanly(listed));
+    EXPECT_NE(listed.output.find("SKIPPED: GoogleTest is missing (Debian: libgtest-dev)"), std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("Skipped"), std::string::npos) << listed.output;
+}
+
+struct Architectures {
+    friend void PrintTo(const Architectures& a, std::ostream* os) { *os << a.value; }
+
+    const char* name;
+    const char* value;
+};
+
+class TestedArchitectures : public testing::TestWithParam<Architectures> { };
+
+TEST_P(TestedArchitectures, AreDebianOnesWithAToolchainFile)
+{
+    BuildTree tree("");
+    std::string log;
+    EXPECT_NE(
+        tree.configure(
+            { "-DOSTRAFEL_TEST_PACKAGE=OFF", std::string("-DOSTRAFEL_TEST_ARCHITECTURES=") + GetParam().value }, log),
+        0)
+        << log;
+    EXPECT_NE(log.find("OSTRAFEL_TEST_ARCHITECTURES is "), std::string::npos) << log;
+}
+
+// Windows has a toolchain file but no clock library to test with; the file
+// that the Debian ones share is none; and a wrong name is refused beside a
+// right one, before that one's tree is made.
+INSTANTIATE_TEST_SUITE_P(Names, TestedArchitectures,
+    testing::Values(Architectures { "Windows", "windows" }, Architectures { "SharedFile", "debian-cross" },
+        Architectures { "UnknownBesideKnown", "i386;nonesuch" }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
