@@ -88,7 +88,8 @@ if [ "$(id -u)" != 0 ]; then
     }
     as_root=sudo
   else
-    say "sudo refused to install$missing without a password (${refusal:-it said nothing}), and there is no terminal to ask for one on: run me from a terminal, or as root"
+    [ -z "$refusal" ] || echo "$refusal" >&2
+    say "sudo refused to let me install$missing as root without a password (sudo said why above), and there is no terminal to ask for one on: run me from a terminal, or as root"
     exit 1
   fi
 fi

@@ -51,7 +51,7 @@ counts held packages as installed         | sudo=none held=g++ have=make,cmake |
 installs a removed one kept configured   | gone=make have=g++,cmake       | build       | 0 | ^setup.sh: installing make$            | sudo-n simulate download install
 fetches missing lists, as root           | root lists=missing             | build       | 0 | installing g\+\+ make cmake$           | update simulate download install
 without sudo, says to be root            | sudo=none                      | build       | 1 | run me as root, or install sudo        | -
-sudo without a terminal for its password | sudo=password                  | build       | 1 | sudo refused .*\(sudo: a password is required\), and there is no terminal | sudo-n
+sudo without a terminal for its password | sudo=password                  | build       | 1 | sudo refused to let me install g\+\+ make cmake as root without a password .*no terminal | sudo-n
 same, when the lists are missing         | sudo=password lists=missing    | build       | 1 | sudo refused .*no terminal             | sudo-n
 sudo asks at the terminal                | sudo=password tty              | build       | 0 | installing g\+\+ make cmake$           | sudo-n sudo simulate download install
 sudo refuses the password typed          | sudo=password password=wrong tty | build     | 1 | sudo refused to let me install g\+\+ make cmake as root | sudo-n sudo
