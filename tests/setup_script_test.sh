@@ -141,8 +141,9 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   status=0
   if [ "$tty" = yes ]; then
     # script(1) gives setup.sh a terminal, and prints all it says.
-    # shellcheck disable=SC2086
-    "$setsid" -w "$@" "$script" -qec "sh '$setup' $arguments" /dev/null </dev/null >"$dir/said" 2>&1 || status=$?
+    # shellcheck disable=SC2016 # expanded by the shell script starts
+    "$setsid" -w "$@" SETUP_SH="$setup" "$script" -qec "sh \"\$SETUP_SH\" $arguments" /dev/null </dev/null \
+      >"$dir/said" 2>&1 || status=$?
     tr -d '\r' <"$dir/said" >"$dir/err"
   else
     # shellcheck disable=SC2086
