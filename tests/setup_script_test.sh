@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs setup.sh in each case of the table below against the stand-ins of
-# setup_script_standins.sh, first on a PATH that holds them and the few
+# setup_script_standins.sh, on a PATH that holds only them and the few
 # plain tools setup.sh uses, and checks its status, its last "setup.sh:"
 # line and what it asked of sudo and apt-get, in order.
 # Usage: setup_script_test.sh SETUP_SH STANDINS WORK_DIR
