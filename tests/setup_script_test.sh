@@ -1,0 +1,182 @@
+#!/bin/sh
+# Runs setup.sh in each case of the table below against the stand-ins of
+# setup_script_standins.sh, on a PATH that holds only them and the few
+# plain tools setup.sh uses, and checks its status, its last "setup.sh:"
+# line and what it asked of sudo and apt-get, in order.
+# Usage: setup_script_test.sh SETUP_SH STANDINS WORK_DIR
+set -eu
+
+setup=$1 standins=$2 work=$3
+
+# Without a terminal unless a case asks for one, whatever runs the suite.
+setsid=$(command -v setsid) || {
+  echo "SKIPPED: setsid is missing (Debian: util-linux)"
+  exit 0
+}
+script=$(command -v script) || {
+  echo "SKIPPED: script is missing (Debian: bsdutils)"
+  exit 0
+}
+tools="sh cat cp env find grep mktemp rm sed tee tr true awk"
+# The program NAME on PATH, even where the shell has a builtin of that name.
+program() {
+  (
+    IFS=:
+    for folder in $PATH; do
+      [ -f "$folder/$1" ] && [ -x "$folder/$1" ] && echo "$folder/$1" && exit 0
+    done
+    exit 1
+  )
+}
+
+# The world a case meets, a word each, on top of a user whom sudo lets in
+# without a password, lists fetched from a mirror that offers every package,
+# and none of them installed:
+#   root             run as root
+#   sudo=none|password, password=wrong, tty   sudo, and a terminal to ask at
+#   have=P,Q held=P gone=P   dpkg has P installed, installed and on hold, or
+#                    removed with its configuration left
+#   lists=missing|partial|old   no lists, lists that lack cmake, lists
+#                    whose downloads fail
+#   offers-no=P virtual=P broken=P conflict=P:Q   the mirror lacks P,
+#                    has it only as a virtual package, cannot install it
+#                    for a held dependency, or installs it only by
+#                    removing Q
+#   update=fails lock=held dpkg=fails interrupted no-sources lang=de
+# Columns: what | world | arguments | status | last setup.sh: line (ERE,
+# "-" for none) | calls ("-" for none).
+cases='
+installs what is missing                 |                                | build       | 0 | ^setup.sh: installing g\+\+ make cmake$ | sudo-n simulate download install
+counts held packages as installed         | sudo=none held=g++ have=make,cmake | build  | 0 | -                                      | -
+installs a removed one kept configured   | gone=make have=g++,cmake       | build       | 0 | ^setup.sh: installing make$            | sudo-n simulate download install
+fetches missing lists, as root           | root lists=missing             | build       | 0 | installing g\+\+ make cmake$           | update simulate download install
+without sudo, says to be root            | sudo=none                      | build       | 1 | run me as root, or install sudo        | -
+sudo without a terminal for its password | sudo=password                  | build       | 1 | sudo refused to let me install g\+\+ make cmake as root without a password .*no terminal | sudo-n
+same, when the lists are missing         | sudo=password lists=missing    | build       | 1 | sudo refused .*no terminal             | sudo-n
+sudo asks at the terminal                | sudo=password tty              | build       | 0 | installing g\+\+ make cmake$           | sudo-n sudo simulate download install
+sudo refuses the password typed          | sudo=password password=wrong tty | build     | 1 | sudo refused to let me install g\+\+ make cmake as root | sudo-n sudo
+no apt sources                           | no-sources                     | build       | 1 | has no apt sources                     | sudo-n
+an interrupted dpkg                      | interrupted                    | build       | 1 | dpkg was interrupted.*dpkg --configure -a | sudo-n
+lists that cannot be fetched             | lists=missing update=fails     | build       | 1 | could not fetch the package lists .*network | sudo-n update
+lists that lack a package                | lists=partial                  | build       | 0 | installing g\+\+ make cmake$           | sudo-n simulate update simulate download install
+lists too old to download from           | lists=old                      | build       | 0 | installing g\+\+ make cmake$           | sudo-n simulate download update simulate download install
+old lists, and the mirror fails too      | lists=old update=fails         | build       | 1 | could not fetch the package lists      | sudo-n simulate download update
+a package no source offers               | offers-no=cmake                | build       | 1 | sources offer no cmake \(              | sudo-n simulate update simulate simulate
+same, in German                          | offers-no=cmake lang=de        | build       | 1 | sources offer no cmake \(              | sudo-n simulate update simulate simulate
+no candidate                             | virtual=make offers-no=cmake   | build       | 1 | sources offer no make cmake \(         | sudo-n simulate update simulate simulate
+an install that would remove a package   | conflict=cmake:busybox         | build       | 1 | would remove busybox, and I remove nothing | sudo-n simulate
+same, in German                          | conflict=cmake:busybox lang=de | build       | 1 | would remove busybox, and I remove nothing | sudo-n simulate
+a held dependency fetches no lists       | broken=cmake                   | build       | 1 | cannot install g\+\+ make cmake beside | sudo-n simulate simulate
+the lock held past the wait              | lock=held                      | build       | 1 | could not download .*lock for more than [0-9]+ seconds | sudo-n simulate download
+same, in German                          | lock=held lang=de              | build       | 1 | could not download .*lock for more than [0-9]+ seconds | sudo-n simulate download
+the lists lock held, as root             | root lists=missing lock=held   | build       | 1 | could not fetch the package lists: .*lock | update
+dpkg fails                               | dpkg=fails                     | build       | 1 | apt-get could not install g\+\+ make cmake \( | sudo-n simulate download install
+apt installs a virtual package'"'"'s provider | virtual=cmake:cmake-data        | build    | 1 | but dpkg has not installed cmake$      | sudo-n simulate download install
+no mode                                  |                                |             | 2 | name what to install; usage: sh setup.sh build . test . cross . ci$ | -
+an unknown mode                          |                                | bogus       | 2 | unknown mode .bogus.; usage:           | -
+more than a mode                         |                                | build extra | 2 | build takes nothing more, but was given: extra; usage: | -
+'
+
+# Trims the blanks around a column.
+trim() { echo "$1" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'; }
+list() { echo "$1" | tr , ' '; }
+
+count=0
+rm -rf "$work"
+mkdir -p "$work"
+echo "$cases" | while IFS='|' read -r what world arguments want_status want_line want_calls; do
+  [ -n "$what" ] || continue
+  what=$(trim "$what") world=$(trim "$world") arguments=$(trim "$arguments") want_status=$(trim "$want_status")
+  want_line=$(trim "$want_line") want_calls=$(trim "$want_calls")
+  count=$((count + 1))
+  dir=$work/$count
+  mkdir -p "$dir/bin" "$dir/lists" "$dir/archives" "$dir/dpkg/updates" "$dir/sources.list.d"
+  for tool in $tools; do ln -s "$(program "$tool")" "$dir/bin/$tool"; done
+  for tool in apt-get apt-config dpkg dpkg-query id sudo; do ln -s "$standins" "$dir/bin/$tool"; done
+  printf '%s\n' g++ make cmake busybox >"$dir/mirror"
+  : >"$dir/dpkg.db"
+  : >"$dir/calls"
+  echo "deb http://mirror.invalid/debian stable main" >"$dir/sources.list"
+  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh
+
+  for word in $world; do
+    value=${word#*=}
+    case $word in
+    root) uid=0 ;;
+    sudo=none) rm "$dir/bin/sudo" ;;
+    sudo=*) sudo=$value ;;
+    password=*) password=$value ;;
+    tty) tty=yes ;;
+    lang=de) lang=de_DE.UTF-8 ;;
+    have=*) for p in $(list "$value"); do echo "$p install ok installed" >>"$dir/dpkg.db"; done ;;
+    held=*) for p in $(list "$value"); do echo "$p hold ok installed" >>"$dir/dpkg.db"; done ;;
+    gone=*) for p in $(list "$value"); do echo "$p deinstall ok config-files" >>"$dir/dpkg.db"; done ;;
+    lists=*) lists=$value ;;
+    offers-no=*) sed -i "/^${value}\$/d" "$dir/mirror" ;;
+    virtual=*:*) sed -i "s/^${value%%:*}\$/& provided-by=${value#*:}/" "$dir/mirror" ;;
+    virtual=*) sed -i "s/^${value}\$/& no-candidate/" "$dir/mirror" ;;
+    broken=*) sed -i "s/^${value}\$/& held-dependency/" "$dir/mirror" ;;
+    conflict=*) sed -i "s/^${value%%:*}\$/& removes=${value#*:}/" "$dir/mirror" ;;
+    update=fails) : >"$dir/update-fails" ;;
+    lock=held) : >"$dir/lock-held" ;;
+    dpkg=fails) : >"$dir/dpkg-fails" ;;
+    interrupted) : >"$dir/dpkg/updates/0001" ;;
+    no-sources) echo "# deb http://mirror.invalid/debian stable main" >"$dir/sources.list" ;;
+    *)
+      echo "the case '$what' names '$word', which no world has" >&2
+      exit 2
+      ;;
+    esac
+  done
+  lists_file=$dir/lists/mirror.invalid_dists_stable_main_binary-amd64_Packages
+  case $lists in
+  fresh) cp "$dir/mirror" "$lists_file" ;;
+  partial) grep -vx cmake "$dir/mirror" >"$lists_file" ;;
+  old) { cat "$dir/mirror" && echo old; } >"$lists_file" ;;
+  esac
+
+  # shellcheck disable=SC2086 # the arguments, a word each
+  set -- env -i PATH="$dir/bin" HOME="$dir" LANG="$lang" SHELL="$dir/bin/sh" STANDIN_DIR="$dir" STANDIN_UID="$uid" \
+    STANDIN_SUDO="$sudo" STANDIN_PASSWORD="$password"
+  status=0
+  if [ "$tty" = yes ]; then
+    # script(1) gives setup.sh a terminal, and prints all it says.
+    # shellcheck disable=SC2016 # expanded by the shell script starts
+    "$setsid" -w "$@" SETUP_SH="$setup" "$script" -qec "sh \"\$SETUP_SH\" $arguments" /dev/null </dev/null \
+      >"$dir/said" 2>&1 || status=$?
+    tr -d '\r' <"$dir/said" >"$dir/err"
+  else
+    # shellcheck disable=SC2086
+    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$dir/out" 2>"$dir/err" || status=$?
+  fi
+  last_line=$(grep '^setup.sh: ' "$dir/err" | tail -n 1) || :
+  calls=$(tr '\n' ' ' <"$dir/calls" | sed 's/ $//')
+
+  wrong=""
+  [ "$status" = "$want_status" ] || wrong="$wrong
+  status $status, not $want_status"
+  if [ "$want_line" = - ]; then
+    [ -z "$last_line" ] || wrong="$wrong
+  said \"$last_line\", where nothing was to be said"
+  else
+    echo "$last_line" | grep -Eq -- "$want_line" || wrong="$wrong
+  its last setup.sh: line \"$last_line\" does not match /$want_line/"
+  fi
+  # A failure says its cause last.
+  [ "$status" = 0 ] || [ "$(tail -n 1 "$dir/err")" = "$last_line" ] || wrong="$wrong
+  it did not end with a setup.sh: line"
+  [ "${calls:--}" = "$want_calls" ] || wrong="$wrong
+  it called \"${calls:--}\", not \"$want_calls\""
+  if [ -n "$wrong" ]; then
+    echo "FAILED: $what (world: ${world:-as it is}; arguments: ${arguments:-none}):$wrong"
+    echo "  what it said:"
+    sed 's/^/    /' "$dir/err"
+    echo "$count" >>"$work/failed"
+  else
+    echo "ok: $what"
+  fi
+done
+[ ! -e "$work/failed" ] || {
+  echo "$(wc -l <"$work/failed") case(s) failed"
+  exit 1
+}
