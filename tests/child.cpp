@@ -63,7 +63,12 @@ std::vector<std::string> environmentFor(const Launch& launch)
         // library path at colons and semicolons only: so the library goes by
         // its file name, found in its folder, whose path may hold spaces.
         const std::filesystem::path library = std::filesystem::absolute(launch.clockLibrary);
-        environment.push_back("LD_PRELOAD=" + library.filename().string());
+        // An emulator gives the preload to the program it starts alone: a
+        // dynamically linked one (Debian 12's qemu-user) would otherwise be
+        // handed the foreign library by its own loader, which says on
+        // standard error that it cannot load it.
+        const std::string preload = "LD_PRELOAD=" + library.filename().string();
+        environment.push_back(launch.emulator.empty() ? preload : "QEMU_SET_ENV=" + preload);
         environment.push_back("LD_LIBRARY_PATH=" + library.parent_path().string()
             + (inheritedLibraryPath.empty() ? "" : ":" + inheritedLibraryPath));
         environment.push_back("FAKE_CLOCK_SECONDS=" + std::to_string(*launch.clock));

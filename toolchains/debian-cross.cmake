@@ -1,7 +1,7 @@
 # Shared by the toolchain files named after Debian architectures: builds with
 # Debian's cross compiler for TRIPLET (package g++-TRIPLET) and runs what it
-# builds with qemu-QEMU_CPU-static or qemu-QEMU_CPU (qemu-user-static, or
-# qemu-user from Debian 13 on, which has no -static names), started
+# builds with qemu-QEMU_CPU (qemu-user; from Debian 13 on it has no -static
+# names) or qemu-QEMU_CPU-static (qemu-user-static), started
 # explicitly, since binfmt_misc may not be set up. Each file sets:
 #   triplet    the GNU triplet, as in /usr/<triplet>
 #   processor  CMAKE_SYSTEM_PROCESSOR
@@ -26,10 +26,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# A -static name first: Debian 12's qemu-user is linked dynamically, and the
-# host's loader would take the program's LD_PRELOAD for it too, and say on
-# standard error that it cannot.
-find_program(OSTRAFEL_QEMU NAMES qemu-${qemu_cpu}-static qemu-${qemu_cpu})
+find_program(OSTRAFEL_QEMU NAMES qemu-${qemu_cpu} qemu-${qemu_cpu}-static)
 if(OSTRAFEL_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${OSTRAFEL_QEMU};-L;/usr/${triplet}")
 endif()
