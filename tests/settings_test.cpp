@@ -1,7 +1,10 @@
 // The build settings: other values reach the program, bad ones stop the
 // configure with a message that names the setting.
 
-#include "child.h"
+#include "assertions.h"
+#include "build_tree.h"
+#include "child_process.h"
+#include "expected_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
