@@ -1,7 +1,11 @@
 // Standard input and output that are not what a console gives: at end of
 // file, closed, full, or a pipe nobody reads.
 
-#include "child.h"
+#include "assertions.h"
+#include "child_process.h"
+#include "expected_report.h"
+#include "proc_watch.h"
+#include "read_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

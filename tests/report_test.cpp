@@ -1,6 +1,8 @@
 // The report a run prints: every line, for clocks whose rolls are known.
 
-#include "child.h"
+#include "assertions.h"
+#include "child_process.h"
+#include "expected_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

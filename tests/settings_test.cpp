@@ -1,7 +1,10 @@
 // The build settings: other values reach the program, bad ones stop the
 // configure with a message that names the setting.
 
-#include "child.h"
+#include "assertions.h"
+#include "build_tree.h"
+#include "child_process.h"
+#include "expected_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -111,10 +114,10 @@ std::string pageDate(const BuildTree& tree)
 {
     const std::string page = readFile(tree.path + "/ostrafel.6");
     const std::string title = "\n.TH OSTRAFEL 6 ";
-    const std::size_t start = page.find(title);
-    if (start == std::string::npos)
+    const std::size_t titleStart = page.find(title);
+    if (titleStart == std::string::npos)
         return "no title line in\n" + page;
-    const std::size_t date = start + title.size();
+    const std::size_t date = titleStart + title.size();
     return page.substr(date, page.find(' ', date) - date);
 }
 

@@ -1,7 +1,11 @@
 // The suite's own build: it tests the program from folders named as people
 // name theirs, and refuses or says what it cannot test.
 
-#include "child.h"
+#include "assertions.h"
+#include "build_tree.h"
+#include "child_process.h"
+#include "expected_report.h"
+#include "suite_main.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,11 @@
 // A person at a terminal: the report is on screen before the program waits,
 // and Enter ends the run.
 
-#include "child.h"
+#include "assertions.h"
+#include "child_process.h"
+#include "expected_report.h"
+#include "proc_watch.h"
+#include "read_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,69 @@
+#include "build_tree.h"
+
+#include "child_process.h"
+#include "read_output.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+int cmake(std::vector<std::string> arguments, std::string& log)
+{
+    Pipe output = makePipe();
+    Launch launch = toolLaunch(CMAKE_COMMAND_PATH, std::move(arguments));
+    launch.output = launch.error = output.write;
+    const pid_t child = start(launch);
+    closeFd(output.write);
+    log = readToEnd(output.read);
+    const int status = waitForExit(child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+BuildTree::BuildTree(std::string toolchain)
+    : toolchain_(std::move(toolchain))
+{
+    // As many people's folders are named: with a space and letters beyond ASCII.
+    std::string pattern = std::string(SCRATCH_DIR) + "/tree of José-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    path = pattern;
+}
+
+BuildTree::~BuildTree()
+{
+    std::filesystem::remove_all(path);
+}
+
+int BuildTree::configure(const std::vector<std::string>& settings, std::string& log) const
+{
+    // A tree for another architecture is built with its toolchain; one for
+    // this build's, with this build's compiler and flags.
+    std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME };
+    if (toolchain_.empty())
+        arguments.insert(arguments.end(),
+            { std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER, std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS,
+                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS });
+    else
+        arguments.push_back("-DCMAKE_TOOLCHAIN_FILE=" + toolchain_);
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    return cmake(arguments, log);
+}
+
+int BuildTree::build(const std::vector<std::string>& targets, std::string& log) const
+{
+    std::vector<std::string> arguments { "--build", path };
+    for (const std::string& name : targets) {
+        arguments.emplace_back("--target");
+        arguments.push_back(name);
+    }
+    return cmake(arguments, log);
+}

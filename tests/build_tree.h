@@ -1,0 +1,30 @@
+// A second build tree of this source, for tests of the build itself.
+#pragma once
+
+#include "suite_main.h"
+
+#include <string>
+#include <vector>
+
+// A build tree of its own under the tests' folder, in a folder whose name
+// holds a space and a letter beyond ASCII, configured from this source with
+// this build's generator, and removed afterwards. It builds for the program
+// under test, or with TOOLCHAIN (none: this build's compiler and flags).
+class BuildTree {
+public:
+    explicit BuildTree(std::string toolchain = target().toolchain);
+    ~BuildTree();
+    BuildTree(const BuildTree&) = delete;
+    BuildTree& operator=(const BuildTree&) = delete;
+
+    // Runs cmake's configure with SETTINGS; its exit status, with all it
+    // printed in LOG.
+    int configure(const std::vector<std::string>& settings, std::string& log) const;
+    // Builds TARGETS, or everything when none are named.
+    int build(const std::vector<std::string>& targets, std::string& log) const;
+
+    std::string path;
+
+private:
+    std::string toolchain_;
+};

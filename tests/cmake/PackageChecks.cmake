@@ -1,0 +1,18 @@
+# Debian's package, made from this source by Debian's own tools, once for the
+# checks that follow. They test the source, whatever this tree's settings,
+# so a build of the package itself leaves them out.
+option(OSTRAFEL_TEST_PACKAGE "Test Debian's package of this source" ON)
+if(OSTRAFEL_TEST_PACKAGE AND NOT WIN32)
+  set(package_check "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
+      "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/debian" -DVERSION=${PROJECT_VERSION}
+      -DRATE=${OSTRAFEL_SHIPPED_SUCCESS_RATE} -DCOUNT=${OSTRAFEL_SHIPPED_TRIAL_COUNT} -DLINE_END=LF)
+  foreach(step build contents lintian reproducible)
+    set(name Package.${step})
+    add_test(NAME ${name} COMMAND ${package_check} -DSTEP=${step} -P "${CMAKE_CURRENT_SOURCE_DIR}/debian_package.cmake")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  endforeach()
+  set_tests_properties(Package.build PROPERTIES FIXTURES_SETUP debian-package)
+  set_tests_properties(Package.contents Package.lintian Package.reproducible PROPERTIES FIXTURES_REQUIRED debian-package)
+  # The slowest checks: start them first, and lintian as soon as it can.
+  set_tests_properties(Package.build Package.lintian PROPERTIES COST 100)
+endif()

@@ -1,0 +1,77 @@
+#include "proc_watch.h"
+
+#include "deadline.h"
+
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+bool canSeeBlockedCalls()
+{
+    std::ifstream calls("/proc/self/syscall");
+    std::string first;
+    return static_cast<bool>(calls >> first);
+}
+
+namespace {
+
+// True when LINE of /proc/PID/syscall shows a process blocked reading its
+// standard input, or polling one descriptor, as the program does only while
+// it waits for its standard input to be ready. The numbers are the build
+// machine's (an emulator makes the machine's calls), and on 64-bit x86 also
+// those of 32-bit x86, whose programs run there as they are.
+bool blockedOnInput(const std::string& line)
+{
+    std::istringstream fields(line);
+    long number = -1;
+    std::string first;
+    std::string second;
+    fields >> number >> first >> second;
+    struct Call {
+        long number;
+        bool isRead; // else a poll, of one descriptor
+    };
+    static const Call calls[] = {
+        { SYS_read, true },
+#ifdef SYS_poll
+        { SYS_poll, false },
+#endif
+        { SYS_ppoll, false },
+#ifdef __x86_64__
+        { 3, true }, { 168, false }, { 309, false }, { 414, false }, // i386 read, poll, ppoll, ppoll_time64
+#endif
+    };
+    const Call* const call = std::find_if(
+        std::begin(calls), std::end(calls), [number](const Call& known) { return known.number == number; });
+    if (call == std::end(calls))
+        return false;
+    return call->isRead ? first == "0x0" : second == "0x1";
+}
+
+} // namespace
+
+bool waitUntilReadingInput(pid_t child)
+{
+    const std::string proc = "/proc/" + std::to_string(child);
+    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::ifstream statFile(proc + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const auto afterName = stat.rfind(')');
+        if (afterName == std::string::npos || stat.compare(afterName, 3, ") Z") == 0)
+            return false; // ended, or gone
+        std::ifstream callFile(proc + "/syscall");
+        std::string call;
+        std::getline(callFile, call);
+        if (blockedOnInput(call))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}

@@ -1,0 +1,12 @@
+// Reads what a child writes, up to the tests' deadline.
+#pragma once
+
+#include <string>
+
+// Reads FD until end of file (or EIO, as a terminal gives once its last
+// user has gone) and closes it.
+std::string readToEnd(int fd);
+
+// Reads FD until TEXT holds LINES line feeds; false when the stream ended
+// or the deadline passed first.
+bool readLines(int fd, std::string& text, int lines);

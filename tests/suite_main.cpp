@@ -1,0 +1,51 @@
+#include "suite_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+Target& mutableTarget()
+{
+    static Target tested;
+    return tested;
+}
+
+} // namespace
+
+const Target& target()
+{
+    return mutableTarget();
+}
+
+// Besides GoogleTest's flags, the suite takes the program it tests:
+//   --program=PATH --clock-library=PATH [--emulator=WORD ...] [--toolchain=FILE]
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    Target& tested = mutableTarget();
+    const std::pair<const char*, std::string*> flags[] = { { "--program=", &tested.program },
+        { "--clock-library=", &tested.clockLibrary }, { "--toolchain=", &tested.toolchain } };
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        bool known = false;
+        for (const auto& [flag, value] : flags)
+            if (argument.rfind(flag, 0) == 0) {
+                *value = argument.substr(std::strlen(flag));
+                known = true;
+            }
+        if (argument.rfind("--emulator=", 0) == 0) {
+            tested.emulator.push_back(argument.substr(std::strlen("--emulator=")));
+            known = true;
+        }
+        if (!known) {
+            std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[i]);
+            return 2;
+        }
+    }
+    return RUN_ALL_TESTS();
+}
