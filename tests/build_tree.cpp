@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "read_output.h"
+#include "this_build.h"
 
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@ namespace {
 int cmake(std::vector<std::string> arguments, std::string& log)
 {
     Pipe output = makePipe();
-    Launch launch = toolLaunch(CMAKE_COMMAND_PATH, std::move(arguments));
+    Launch launch = toolLaunch(thisBuild::cmakeCommand, std::move(arguments));
     launch.output = launch.error = output.write;
     const pid_t child = start(launch);
     closeFd(output.write);
@@ -32,7 +33,7 @@ BuildTree::BuildTree(std::string toolchain)
     : toolchain_(std::move(toolchain))
 {
     // As many people's folders are named: with a space and letters beyond ASCII.
-    std::string pattern = std::string(SCRATCH_DIR) + "/tree of José-XXXXXX";
+    std::string pattern = std::string(thisBuild::scratchDir) + "/tree of José-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     path = pattern;
@@ -47,11 +48,12 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
 {
     // A tree for another architecture is built with its toolchain; one for
     // this build's, with this build's compiler and flags.
-    std::vector<std::string> arguments { "-S", SOURCE_DIR, "-B", path, "-G", CMAKE_GENERATOR_NAME };
+    std::vector<std::string> arguments { "-S", thisBuild::sourceDir, "-B", path, "-G", thisBuild::cmakeGenerator };
     if (toolchain_.empty())
         arguments.insert(arguments.end(),
-            { std::string("-DCMAKE_CXX_COMPILER=") + CXX_COMPILER, std::string("-DCMAKE_CXX_FLAGS=") + CXX_FLAGS,
-                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + LINKER_FLAGS });
+            { std::string("-DCMAKE_CXX_COMPILER=") + thisBuild::cxxCompiler,
+                std::string("-DCMAKE_CXX_FLAGS=") + thisBuild::cxxFlags,
+                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + thisBuild::linkerFlags });
     else
         arguments.push_back("-DCMAKE_TOOLCHAIN_FILE=" + toolchain_);
     arguments.insert(arguments.end(), settings.begin(), settings.end());

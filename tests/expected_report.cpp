@@ -1,11 +1,13 @@
 #include "expected_report.h"
 
+#include "this_build.h"
+
 #include <cstdlib>
 
 const Settings& builtSettings()
 {
-    static const Settings settings { EXPECTED_VERSION, EXPECTED_SITE_HOST, EXPECTED_SUCCESS_RATE,
-        EXPECTED_TRIAL_COUNT };
+    static const Settings settings { thisBuild::version, thisBuild::siteHost, thisBuild::successRate,
+        thisBuild::trialCount };
     return settings;
 }
 

@@ -6,6 +6,7 @@
 #include "expected_report.h"
 #include "proc_watch.h"
 #include "read_output.h"
+#include "this_build.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Leftover,
             } },
         InputCase { "RegularFile",
             [] {
-                const std::string path = std::string(SCRATCH_DIR) + "/typed-ahead-" + std::to_string(getpid());
+                const std::string path
+                    = std::string(thisBuild::scratchDir) + "/typed-ahead-" + std::to_string(getpid());
                 int writer = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
                 int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
                 std::remove(path.c_str());
@@ -153,7 +155,7 @@ TEST(Input, NonBlockingStillWaitsForACharacter)
 
 TEST(Output, RedirectedToAFileHoldsTheWholeReport)
 {
-    const std::string path = std::string(SCRATCH_DIR) + "/report-" + std::to_string(getpid()) + ".txt";
+    const std::string path = std::string(thisBuild::scratchDir) + "/report-" + std::to_string(getpid()) + ".txt";
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // cppcheck-suppress resourceLeak ; the assertion returns only when open failed
     ASSERT_GE(file, 0) << std::strerror(errno);

@@ -5,6 +5,7 @@
 #include "build_tree.h"
 #include "child_process.h"
 #include "expected_report.h"
+#include "this_build.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -63,7 +64,7 @@ testing::AssertionResult rendersWithoutWarnings(const std::string& path)
 {
     for (const char* device : { "-Tps", "-Tutf8" }) {
         const testing::AssertionResult clean
-            = endedCleanly(run(toolLaunch(GROFF, { "-man", "-ww", "-z", device, path })));
+            = endedCleanly(run(toolLaunch(thisBuild::groff, { "-man", "-ww", "-z", device, path })));
         if (!clean)
             return testing::AssertionFailure() << "groff " << device << ": " << clean.message();
     }
@@ -96,11 +97,11 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
 
     // The manual page renders without a warning and shows the same settings;
     // long lines keep each sentence of it whole.
-    if (std::string(GROFF).empty())
+    if (std::string(thisBuild::groff).empty())
         GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
     const std::string path = tree.path + "/ostrafel.6";
     EXPECT_TRUE(rendersWithoutWarnings(path));
-    const Result page = run(toolLaunch(GROFF, { "-man", "-Tutf8", "-rLL=2000n", path }));
+    const Result page = run(toolLaunch(thisBuild::groff, { "-man", "-Tutf8", "-rLL=2000n", path }));
     EXPECT_TRUE(endedCleanly(page));
     const std::string& rendered = page.output;
     for (const std::string& text : { "Ostrafel " + other.version + " (" + other.siteHost + ")",
@@ -171,7 +172,7 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
     }
     ASSERT_EQ(status, 0) << log;
     // What is accepted makes a manual page, which the configure writes.
-    if (std::string(GROFF).empty())
+    if (std::string(thisBuild::groff).empty())
         GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
     EXPECT_TRUE(rendersWithoutWarnings(tree.path + "/ostrafel.6"));
 }

@@ -22,7 +22,8 @@ const Target& target()
     return mutableTarget();
 }
 
-// Besides GoogleTest's flags, the suite takes the program it tests:
+// Besides GoogleTest's flags, the suite takes the program it tests, which it
+// needs unless it only lists its tests (as CTest's discovery does):
 //   --program=PATH --clock-library=PATH [--emulator=WORD ...] [--toolchain=FILE]
 int main(int argc, char** argv)
 {
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[i]);
             return 2;
         }
+    }
+    if ((tested.program.empty() || tested.clockLibrary.empty()) && !GTEST_FLAG_GET(list_tests)) {
+        std::fprintf(stderr, "%s: name the program to test: --program=PATH --clock-library=PATH\n", argv[0]);
+        return 2;
     }
     return RUN_ALL_TESTS();
 }

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-// This build's program, or a build of it for another architecture (see main).
+// This build's program, an installed one, or a build of it for another
+// architecture: whichever the command line names (see main).
 struct Target {
-    std::string program = OSTRAFEL_PROGRAM;
+    std::string program;
     // The tests' clock library, built for the program's architecture.
-    std::string clockLibrary = FAKE_CLOCK_LIBRARY;
+    std::string clockLibrary;
     // What starts a program of that architecture here; empty where it runs as it is.
     std::vector<std::string> emulator;
     // The CMake toolchain file that builds for it; empty for this build's compiler.

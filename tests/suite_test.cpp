@@ -6,6 +6,7 @@
 #include "child_process.h"
 #include "expected_report.h"
 #include "suite_main.h"
+#include "this_build.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,8 @@ TEST(Suite, WithoutGoogleTestHasASkipThatNamesItsPackage)
     settings.emplace_back("-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON");
     std::string log;
     ASSERT_EQ(tree.configure(settings, log), 0) << log;
-    const Result listed = run(toolLaunch(CTEST_COMMAND_PATH, { "--test-dir", tree.path, "-V", "-R", "^Suite\\." }));
+    const Result listed
+        = run(toolLaunch(thisBuild::ctestCommand, { "--test-dir", tree.path, "-V", "-R", "^Suite\\." }));
     EXPECT_TRUE(endedCleanly(listed));
     EXPECT_NE(listed.output.find("SKIPPED: GoogleTest is missing (Debian: libgtest-dev)"), std::string::npos)
         << listed.output;

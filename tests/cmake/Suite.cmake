@@ -28,34 +28,38 @@ target_compile_options(ostrafel_tests PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Og
 target_link_libraries(ostrafel_tests PRIVATE ostrafel_warnings GTest::gtest util)
 add_dependencies(ostrafel_tests ostrafel fake_clock)
 
-ostrafel_string_literal(expected_version "${PROJECT_VERSION}")
-ostrafel_string_literal(expected_host "${OSTRAFEL_SITE_HOST}")
-ostrafel_string_literal(source_dir "${PROJECT_SOURCE_DIR}")
-ostrafel_string_literal(scratch_dir "${CMAKE_CURRENT_BINARY_DIR}")
-ostrafel_string_literal(cmake_command "${CMAKE_COMMAND}")
-ostrafel_string_literal(ctest_command "${CMAKE_CTEST_COMMAND}")
-ostrafel_string_literal(cmake_generator "${CMAKE_GENERATOR}")
-ostrafel_string_literal(cxx_compiler "${CMAKE_CXX_COMPILER}")
-ostrafel_string_literal(cxx_flags "${CMAKE_CXX_FLAGS}")
-ostrafel_string_literal(linker_flags "${CMAKE_EXE_LINKER_FLAGS}")
-ostrafel_string_literal(groff "${OSTRAFEL_GROFF}")
-target_compile_definitions(ostrafel_tests PRIVATE
-  OSTRAFEL_PROGRAM="$<TARGET_FILE:ostrafel>"
-  FAKE_CLOCK_LIBRARY="$<TARGET_FILE:fake_clock>"
-  EXPECTED_VERSION=${expected_version}
-  EXPECTED_SITE_HOST=${expected_host}
-  EXPECTED_SUCCESS_RATE=${OSTRAFEL_SUCCESS_RATE}
-  EXPECTED_TRIAL_COUNT=${OSTRAFEL_TRIAL_COUNT}
-  SOURCE_DIR=${source_dir}
-  SCRATCH_DIR=${scratch_dir}
-  CMAKE_COMMAND_PATH=${cmake_command}
-  CTEST_COMMAND_PATH=${ctest_command}
-  CMAKE_GENERATOR_NAME=${cmake_generator}
-  CXX_COMPILER=${cxx_compiler}
-  CXX_FLAGS=${cxx_flags}
-  LINKER_FLAGS=${linker_flags}
-  GROFF=${groff})
+# The facts of this build that the suite needs, in one generated header: the
+# settings its program was built with, and the tools and folders its second
+# build trees are made with. The program under test is named on the suite's
+# command line alone.
+set(facts "")
+function(ostrafel_suite_fact name text)
+  ostrafel_string_literal(literal "${text}")
+  set(facts "${facts}inline constexpr const char* ${name} = ${literal};\n" PARENT_SCOPE)
+endfunction()
+ostrafel_suite_fact(version "${PROJECT_VERSION}")
+ostrafel_suite_fact(siteHost "${OSTRAFEL_SITE_HOST}")
+ostrafel_suite_fact(sourceDir "${PROJECT_SOURCE_DIR}")
+ostrafel_suite_fact(scratchDir "${CMAKE_CURRENT_BINARY_DIR}")
+ostrafel_suite_fact(cmakeCommand "${CMAKE_COMMAND}")
+ostrafel_suite_fact(ctestCommand "${CMAKE_CTEST_COMMAND}")
+ostrafel_suite_fact(cmakeGenerator "${CMAKE_GENERATOR}")
+ostrafel_suite_fact(cxxCompiler "${CMAKE_CXX_COMPILER}")
+ostrafel_suite_fact(cxxFlags "${CMAKE_CXX_FLAGS}")
+ostrafel_suite_fact(linkerFlags "${CMAKE_EXE_LINKER_FLAGS}")
+ostrafel_suite_fact(groff "${OSTRAFEL_GROFF}")
+file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/generated/this_build.h" @ONLY CONTENT [[
+// Made by tests/cmake/Suite.cmake from this build's cache.
+#pragma once
+
+namespace thisBuild {
+@facts@inline constexpr int successRate = @OSTRAFEL_SUCCESS_RATE@;
+inline constexpr int trialCount = @OSTRAFEL_TRIAL_COUNT@;
+} // namespace thisBuild
+]])
+target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
 
 # Every test gets its own input from the fixture, and a time limit so that a
 # program that hangs fails instead of blocking the run.
-gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 120)
+gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 120
+  EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>")
