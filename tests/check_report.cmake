@@ -1,15 +1,32 @@
 # Runs PROGRAM (under EMULATOR, when given) with standard input at end of file
 # and checks its report by its shape: a banner for VERSION, the rate line for
-# RATE and COUNT roll lines, each ending in LINE_END (LF or CRLF), each verdict
-# right for its roll, and exit status 0 with nothing on standard error (but
-# from the emulator). For
-# builds whose generator the tests cannot reproduce, such as one for another
-# system, and for reports a run left in REPORT_FILE, which is checked instead.
-#   cmake -DPROGRAM=... [-DEMULATOR=...] -DVERSION=... -DRATE=... -DCOUNT=...
+# RATE and COUNT roll lines (by default the shipped ones), each ending in
+# LINE_END (LF, the default, or CRLF), each verdict right for its roll, and exit status 0
+# with nothing on standard error (but from the emulator); or checks the
+# report a run left in REPORT_FILE instead.
+#   cmake -DPROGRAM=... [-DEMULATOR=...] -DVERSION=... [-DRATE=... -DCOUNT=...]
 #         [-DLINE_END=CRLF] -P check_report.cmake
-#   cmake -DREPORT_FILE=... -DVERSION=... -DRATE=... -DCOUNT=... -P check_report.cmake
+#   cmake -DREPORT_FILE=... -DVERSION=... [-DRATE=... -DCOUNT=...] -P check_report.cmake
 # It may also be include()d with those variables set.
+#
+# The suite (expected_report.cpp) is the report's oracle; this second one is
+# for where the suite cannot run, as it starts the program with a preloaded
+# clock and the POSIX calls of this system: a build for Windows, run under
+# Wine, also from its zip (zip.cmake); a cross tree alone, whose compiler
+# cannot build the suite for this machine; the program in Debian's package
+# before it is installed (debian_package.cmake); and a report that CI keeps
+# from a run of the README's own command.
 
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Shipped.cmake")
+if(NOT DEFINED RATE)
+  set(RATE ${OSTRAFEL_SHIPPED_SUCCESS_RATE})
+endif()
+if(NOT DEFINED COUNT)
+  set(COUNT ${OSTRAFEL_SHIPPED_TRIAL_COUNT})
+endif()
+if(NOT LINE_END)
+  set(LINE_END LF)
+endif()
 if(REPORT_FILE)
   set(report_file "${REPORT_FILE}")
   set(PROGRAM "${REPORT_FILE}")
@@ -30,27 +47,22 @@ else()
     message(FATAL_ERROR "${PROGRAM} ended with status ${status}, and said on standard error: '${errors}'")
   endif()
 endif()
-# The line ends are checked on the bytes, which file(READ) of text may alter.
-file(READ "${report_file}" bytes HEX)
+# The line ends are checked on the bytes, one a word, which file(READ) of
+# text may alter.
+file(READ "${report_file}" hex HEX)
 file(READ "${report_file}" report)
 if(NOT REPORT_FILE)
   file(REMOVE "${report_file}")
 endif()
-string(REGEX MATCHALL ".." bytes "${bytes}")
-set(previous "")
-set(bad_ends 0)
-foreach(byte IN LISTS bytes)
-  if(LINE_END STREQUAL "CRLF")
-    if((byte STREQUAL "0a" AND NOT previous STREQUAL "0d") OR (previous STREQUAL "0d" AND NOT byte STREQUAL "0a"))
-      math(EXPR bad_ends "${bad_ends} + 1")
-    endif()
-  elseif(byte STREQUAL "0d")
-    math(EXPR bad_ends "${bad_ends} + 1")
-  endif()
-  set(previous "${byte}")
-endforeach()
-if(NOT bad_ends EQUAL 0 OR NOT previous STREQUAL "0a")
-  message(FATAL_ERROR "${bad_ends} line ends of the report are not ${LINE_END}, or its last line has none:\n${report}")
+string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+if(LINE_END STREQUAL "CRLF")
+  set(line_end "0d 0a ")
+else()
+  set(line_end "0a ")
+endif()
+string(REPLACE "${line_end}" "" bare "${bytes}")
+if(NOT bytes MATCHES "${line_end}$" OR bare MATCHES "(^| )0[ad] ")
+  message(FATAL_ERROR "the report's lines do not all end in ${LINE_END}, or its last has no end:\n${report}")
 endif()
 string(REPLACE "\r\n" "\n" report "${report}")
 
