@@ -14,8 +14,9 @@
 # clock and the POSIX calls of this system: a build for Windows, run under
 # Wine, also from its zip (zip.cmake); a cross tree alone, whose compiler
 # cannot build the suite for this machine; the program in Debian's package
-# before it is installed (debian_package.cmake); and a report that CI keeps
-# from a run of the README's own command.
+# (debian_package.cmake), built with the shipped settings whatever the
+# tree's, which are the suite's; and a report that CI keeps from a run of
+# the README's own command.
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Shipped.cmake")
 if(NOT DEFINED RATE)

@@ -2,6 +2,8 @@
 # as its standard input, and fails unless the next reader of the pipe gets
 # "Xrest\n": the run takes one byte, a carriage return too, and no more.
 #   cmake -DPROGRAM=... [-DEMULATOR=...] -P leftover_input.cmake
+# The suite's Leftover cases check this wherever it runs; this is for the
+# builds it cannot test, as check_report.cmake says.
 find_program(sh sh)
 execute_process(
   COMMAND "${sh}" -c [[printf '\rXrest\n' | { "$@" >/dev/null; cat; }]] sh ${EMULATOR} "${PROGRAM}"
