@@ -1,6 +1,7 @@
 #include "build_tree.h"
 
 #include "child_process.h"
+#include "deadline.h"
 #include "read_output.h"
 #include "this_build.h"
 
@@ -22,8 +23,8 @@ int cmake(std::vector<std::string> arguments, std::string& log)
     launch.output = launch.error = output.write;
     const pid_t child = start(launch);
     closeFd(output.write);
-    log = readToEnd(output.read);
-    const int status = waitForExit(child);
+    log = readToEnd(output.read, BuildDeadline);
+    const int status = waitForExit(child, BuildDeadline);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -185,9 +185,9 @@ pid_t start(const Launch& launch)
     failInChild("execve");
 }
 
-int waitForExit(pid_t child)
+int waitForExit(pid_t child, std::chrono::seconds deadline)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    const auto giveUp = std::chrono::steady_clock::now() + deadline;
     int status = 0;
     for (;;) {
         const pid_t ended = waitpid(child, &status, WNOHANG);

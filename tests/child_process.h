@@ -2,10 +2,12 @@
 // streams a test chooses, and collects what it writes.
 #pragma once
 
+#include "deadline.h"
 #include "suite_main.h"
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ pid_t start(const Launch& launch);
 
 // Waits for the child to end and returns its wait status; a child that has
 // not ended within the tests' deadline is killed and the test fails.
-int waitForExit(pid_t child);
+int waitForExit(pid_t child, std::chrono::seconds deadline = Deadline);
 
 struct Pipe {
     int read = -1;

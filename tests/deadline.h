@@ -4,4 +4,7 @@
 #include <chrono>
 
 // Generous, for loaded machines: a deadline only stops a program that hangs.
-constexpr auto Deadline = std::chrono::seconds(60);
+constexpr std::chrono::seconds Deadline(60);
+// A build tool's configure or build of a whole tree takes minutes on a
+// loaded machine of two cores.
+constexpr std::chrono::seconds BuildDeadline(600);

@@ -39,9 +39,9 @@ bool readSome(int fd, std::string& text, std::chrono::steady_clock::time_point g
 
 } // namespace
 
-std::string readToEnd(int fd)
+std::string readToEnd(int fd, std::chrono::seconds deadline)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + Deadline;
+    const auto giveUp = std::chrono::steady_clock::now() + deadline;
     std::string text;
     while (readSome(fd, text, giveUp)) { }
     EXPECT_LT(std::chrono::steady_clock::now(), giveUp) << "the program's output did not end";

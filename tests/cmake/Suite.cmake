@@ -59,7 +59,8 @@ inline constexpr int trialCount = @OSTRAFEL_TRIAL_COUNT@;
 ]])
 target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
 
-# Every test gets its own input from the fixture, and a time limit so that a
-# program that hangs fails instead of blocking the run.
-gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 120
+# Every test gets its own input from the fixture. The suite's own deadlines
+# stop a program that hangs; this limit, past the longest (a build tree's),
+# stops a suite that does.
+gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 900
   EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>")
