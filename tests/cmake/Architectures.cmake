@@ -26,6 +26,15 @@ foreach(arch IN LISTS tested_architectures)
   endif()
 endforeach()
 
+# Appends to the variable OUT a line of CMake that sets the cache entry NAME
+# of TYPE to VALUE, over what it holds, whatever VALUE's text.
+function(ostrafel_append_cache_setting out name type value)
+  foreach(special IN ITEMS "\\" "\"" "$")
+    string(REPLACE "${special}" "\\${special}" value "${value}")
+  endforeach()
+  set(${out} "${${out}}set(${name} \"${value}\" CACHE ${type} \"\" FORCE)\n" PARENT_SCOPE)
+endfunction()
+
 # Whether the architecture's tests can run here is known now, from the
 # tools that its toolchain file would find.
 function(ostrafel_test_architecture arch)
@@ -43,31 +52,40 @@ function(ostrafel_test_architecture arch)
     return()
   endif()
 
-  # The settings go on that tree's command line, which sets them in its cache
-  # at every configure that they change. A list separator that no setting can
-  # hold (they have no control characters) keeps their semicolons whole.
-  string(ASCII 31 separator)
-  set(settings "")
-  foreach(name IN ITEMS OSTRAFEL_SITE_HOST OSTRAFEL_SUCCESS_RATE OSTRAFEL_TRIAL_COUNT CMAKE_BUILD_TYPE)
-    string(REPLACE ";" "${separator}" value "${${name}}")
-    list(APPEND settings "-D${name}:STRING=${value}")
-  endforeach()
+  # The settings go in a script that sets them in that tree's cache, over what
+  # it holds, at each configure of that tree, which a change of them starts.
+  # ExternalProject would put them in code of its own that it evaluates,
+  # quoted in a way that some host names end.
   set(toolchain "${PROJECT_SOURCE_DIR}/toolchains/${arch}.cmake")
   set(tree "${CMAKE_CURRENT_BINARY_DIR}/${arch}")
-  # The build of that tree runs at every build, to follow the sources; it
-  # gets a job server of its own.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${arch}-settings.cmake")
+  set(content "")
+  ostrafel_append_cache_setting(content CMAKE_TOOLCHAIN_FILE FILEPATH "${toolchain}")
+  foreach(name IN ITEMS OSTRAFEL_SITE_HOST OSTRAFEL_SUCCESS_RATE OSTRAFEL_TRIAL_COUNT CMAKE_BUILD_TYPE)
+    ostrafel_append_cache_setting(content ${name} STRING "${${name}}")
+  endforeach()
+  ostrafel_append_cache_setting(content CMAKE_COMPILE_WARNING_AS_ERROR BOOL "${CMAKE_COMPILE_WARNING_AS_ERROR}")
+  ostrafel_append_cache_setting(content OSTRAFEL_TEST_ARCHITECTURES STRING "")
+  set(written "")
+  if(EXISTS "${script}")
+    file(READ "${script}" written)
+  endif()
+  if(NOT written STREQUAL content)
+    file(WRITE "${script}" "${content}")
+  endif()
+
+  # The build of that tree runs at every build, to follow the sources; this
+  # build's make flags name a job server that it cannot reach.
   ExternalProject_Add(ostrafel_${arch}
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${tree}"
     PREFIX "${CMAKE_CURRENT_BINARY_DIR}/${arch}-steps"
-    LIST_SEPARATOR "${separator}"
-    CMAKE_ARGS "--toolchain=${toolchain}" ${settings}
-               "-DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=${CMAKE_COMPILE_WARNING_AS_ERROR}"
-               -DOSTRAFEL_TEST_ARCHITECTURES:STRING=
+    CMAKE_ARGS -C "${script}"
     BUILD_COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
                   "${CMAKE_COMMAND}" --build <BINARY_DIR> --target ostrafel fake_clock
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
+  ExternalProject_Add_StepDependencies(ostrafel_${arch} configure "${script}")
 
   set(program "${tree}/ostrafel")
   list(TRANSFORM cross_emulator PREPEND "--emulator=" OUTPUT_VARIABLE emulator)
