@@ -74,15 +74,19 @@ function(ostrafel_test_architecture arch)
     file(WRITE "${script}" "${content}")
   endif()
 
-  # The build of that tree runs at every build, to follow the sources; this
-  # build's make flags name a job server that it cannot reach.
+  # The build of that tree runs at every build, to follow the sources. Under
+  # make it is a recursive make, which shares this build's jobs.
+  if(CMAKE_GENERATOR MATCHES "Make")
+    set(build "$(MAKE)" ostrafel fake_clock)
+  else()
+    set(build "${CMAKE_COMMAND}" --build <BINARY_DIR> --target ostrafel fake_clock)
+  endif()
   ExternalProject_Add(ostrafel_${arch}
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${tree}"
     PREFIX "${CMAKE_CURRENT_BINARY_DIR}/${arch}-steps"
     CMAKE_ARGS -C "${script}"
-    BUILD_COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
-                  "${CMAKE_COMMAND}" --build <BINARY_DIR> --target ostrafel fake_clock
+    BUILD_COMMAND ${build}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   ExternalProject_Add_StepDependencies(ostrafel_${arch} configure "${script}")
