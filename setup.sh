@@ -16,23 +16,24 @@ set -eu
 say() { echo "setup.sh: $*" >&2; }
 
 host=$(dpkg --print-architecture)
+# The Debian architectures the suite can test, and their cross compilers.
+case $0 in
+*/*) architectures=${0%/*}/toolchains/architectures.txt ;;
+*) architectures=toolchains/architectures.txt ;;
+esac
+[ -r "$architectures" ] || {
+  say "cannot read $architectures: run me from Ostrafel's source folder"
+  exit 1
+}
 # Debian architecture, then its cross compiler's package.
-cross_compilers="i386 g++-i686-linux-gnu
-arm64 g++-aarch64-linux-gnu
-armel g++-arm-linux-gnueabi
-armhf g++-arm-linux-gnueabihf
-mips64el g++-mips64el-linux-gnuabi64
-mipsel g++-mipsel-linux-gnu
-ppc64el g++-powerpc64le-linux-gnu
-s390x g++-s390x-linux-gnu
-riscv64 g++-riscv64-linux-gnu"
+cross_compilers=$(awk '!/^[[:space:]]*(#|$)/ { print $1, $4 }' "$architectures")
 
 build="g++ make cmake"
 # GoogleTest; groff renders the manual page; build-essential, debhelper
 # and lintian make and check the Debian package. 32-bit x86 programs run as they
 # are on 64-bit x86, with their C library.
 test="$build libgtest-dev groff-base build-essential debhelper lintian"
-[ "$host" = amd64 ] && test="$test g++-i686-linux-gnu libc6-i386"
+[ "$host" = amd64 ] && test="$test $(echo "$cross_compilers" | awk '$1 == "i386" { print $2 }') libc6-i386"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
 cross="$test qemu-user $(echo "$cross_compilers" | awk -v host="$host" '$1 != host && !(host == "amd64" && $1 == "i386") { print $2 }')"

@@ -42,25 +42,26 @@ TEST(Suite, PinsTheClockOfAProgramBuiltInAFolderWithASpaceAndAnAccent)
     EXPECT_EQ(result.output, expectedReport(built, static_cast<unsigned int>(SomeSecond)));
 }
 
-// A tree configured again with other settings builds with them: for another
-// architecture, in the tree it makes for that, where the text must arrive
-// whole and replace what that tree had cached.
+// A tree built, then configured again with other settings, builds with them:
+// for another architecture, in the tree it makes for that, where the text
+// must arrive whole and replace what that tree had cached.
 TEST(Suite, ConfiguredAgainBuildsTheProgramWithTheNewSettings)
 {
     const std::string& toolchain = target().toolchain;
     const std::string arch = toolchain.empty() ? "" : std::filesystem::path(toolchain).stem().string();
+    const std::vector<std::string> targets
+        = arch.empty() ? std::vector<std::string> { "ostrafel", "fake_clock" } : std::vector { "ostrafel_" + arch };
     BuildTree tree("");
     std::string log;
     ASSERT_EQ(tree.configure({ "-DOSTRAFEL_TEST_PACKAGE=OFF", "-DOSTRAFEL_TEST_ARCHITECTURES=" + arch }, log), 0)
         << log;
-    const Settings other { builtSettings().version, "second.example ]==] ;$x", 75, 7 };
+    ASSERT_EQ(tree.build(targets, log), 0) << log;
+    const Settings other { builtSettings().version, R"(second.example ]==] ;$x "q" back\slash)", 75, 7 };
     const std::vector<std::string> settings { "-DOSTRAFEL_SITE_HOST=" + other.siteHost, "-DOSTRAFEL_SUCCESS_RATE=75",
         "-DOSTRAFEL_TRIAL_COUNT=7" };
     ASSERT_EQ(tree.configure(settings, log), 0) << log;
 
     const std::string built = arch.empty() ? tree.path : tree.path + "/tests/" + arch;
-    const std::vector<std::string> targets
-        = arch.empty() ? std::vector<std::string> { "ostrafel", "fake_clock" } : std::vector { "ostrafel_" + arch };
     ASSERT_EQ(tree.build(targets, log), 0) << log;
     Launch launch;
     launch.program = built + "/ostrafel";
@@ -108,9 +109,9 @@ TEST_P(TestedArchitectures, AreDebianOnesWithAToolchainFile)
     EXPECT_NE(log.find("OSTRAFEL_TEST_ARCHITECTURES is "), std::string::npos) << log;
 }
 
-// Windows has a toolchain file but no clock library to test with; the file
-// that the Debian ones share is none; and a wrong name is refused beside a
-// right one, before that one's tree is made.
+// Windows has a toolchain file but no row in toolchains/architectures.txt,
+// having no clock library to test with; the file that the Debian ones share
+// is none; and a wrong name is refused beside a right one.
 INSTANTIATE_TEST_SUITE_P(Names, TestedArchitectures,
     testing::Values(Architectures { "Windows", "windows" }, Architectures { "SharedFile", "debian-cross" },
         Architectures { "UnknownBesideKnown", "i386;nonesuch" }),

@@ -1,5 +1,4 @@
-# Builds for Debian's arm64: cmake -B build-arm64 --toolchain toolchains/arm64.cmake
-set(triplet aarch64-linux-gnu)
-set(processor aarch64)
-set(qemu_cpu aarch64)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/arm64.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

@@ -1,5 +1,4 @@
-# Builds for Debian's armhf: cmake -B build-armhf --toolchain toolchains/armhf.cmake
-set(triplet arm-linux-gnueabihf)
-set(processor arm)
-set(qemu_cpu arm)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/armhf.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

@@ -1,5 +1,4 @@
-# Builds for Debian's i386: cmake -B build-i386 --toolchain toolchains/i386.cmake
-set(triplet i686-linux-gnu)
-set(processor i686)
-set(qemu_cpu i386)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/i386.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

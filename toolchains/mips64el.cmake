@@ -1,5 +1,4 @@
-# Builds for Debian's mips64el: cmake -B build-mips64el --toolchain toolchains/mips64el.cmake
-set(triplet mips64el-linux-gnuabi64)
-set(processor mips64)
-set(qemu_cpu mips64el)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/mips64el.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

@@ -1,5 +1,4 @@
-# Builds for Debian's mipsel: cmake -B build-mipsel --toolchain toolchains/mipsel.cmake
-set(triplet mipsel-linux-gnu)
-set(processor mips)
-set(qemu_cpu mipsel)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/mipsel.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

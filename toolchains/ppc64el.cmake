@@ -1,5 +1,4 @@
-# Builds for Debian's ppc64el: cmake -B build-ppc64el --toolchain toolchains/ppc64el.cmake
-set(triplet powerpc64le-linux-gnu)
-set(processor ppc64le)
-set(qemu_cpu ppc64le)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/ppc64el.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

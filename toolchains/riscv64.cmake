@@ -1,5 +1,4 @@
-# Builds for Debian's riscv64: cmake -B build-riscv64 --toolchain toolchains/riscv64.cmake
-set(triplet riscv64-linux-gnu)
-set(processor riscv64)
-set(qemu_cpu riscv64)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/riscv64.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

@@ -1,5 +1,4 @@
-# Builds for Debian's s390x: cmake -B build-s390x --toolchain toolchains/s390x.cmake
-set(triplet s390x-linux-gnu)
-set(processor s390x)
-set(qemu_cpu s390x)
+# A Debian architecture's toolchain file: it builds for the row of
+# architectures.txt named as this file (cmake --toolchain toolchains/s390x.cmake).
+get_filename_component(arch "${CMAKE_CURRENT_LIST_FILE}" NAME_WE)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")
