@@ -65,26 +65,10 @@ endfunction()
 
 ostrafel_roff_text(OSTRAFEL_MAN_HOST OSTRAFEL_MAN_FALLBACKS "${OSTRAFEL_SITE_HOST}")
 
-# The page's sample report: a real run's rolls, as many as this build rolls,
-# each with the verdict that this build's rate gives it.
-function(ostrafel_man_sample out)
-  set(rolls 66 65 66 35 97 69 23 2 64 10 64 17 16 61 66 82 48 77 0 8)
-  list(SUBLIST rolls 0 ${OSTRAFEL_TRIAL_COUNT} shown)
-  set(sample "Ostrafel ${PROJECT_VERSION} (${OSTRAFEL_MAN_HOST})\nChaosSuccessRate = ${OSTRAFEL_SUCCESS_RATE}")
-  foreach(roll IN LISTS shown)
-    if(roll LESS OSTRAFEL_SUCCESS_RATE)
-      string(APPEND sample "\nRandom = ${roll}  \\- Mix Success!!!")
-    else()
-      string(APPEND sample "\nRandom = ${roll}  \\- Mix Fail")
-    endif()
-  endforeach()
-  list(LENGTH rolls recorded)
-  if(OSTRAFEL_TRIAL_COUNT GREATER recorded)
-    string(APPEND sample "\n\\&...")
-  endif()
-  set(${out} "${sample}" PARENT_SCOPE)
-endfunction()
-ostrafel_man_sample(OSTRAFEL_MAN_SAMPLE)
+# The page's sample report, as this build prints it.
+include("${CMAKE_CURRENT_LIST_DIR}/SampleReport.cmake")
+ostrafel_sample_report(OSTRAFEL_MAN_SAMPLE "${PROJECT_VERSION}" "${OSTRAFEL_MAN_HOST}" ${OSTRAFEL_SUCCESS_RATE}
+  ${OSTRAFEL_TRIAL_COUNT} "\\-" "\\&...")
 
 set(OSTRAFEL_MAN_PAGE "${PROJECT_BINARY_DIR}/ostrafel.6")
 configure_file(src/ostrafel.6.in "${OSTRAFEL_MAN_PAGE}" @ONLY)

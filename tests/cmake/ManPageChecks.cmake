@@ -11,3 +11,9 @@ else()
   set(OSTRAFEL_GROFF "")
 endif()
 set_tests_properties(ManPage.RendersWithoutWarnings PROPERTIES TIMEOUT 60)
+
+# The README shows the page's sample, as the shipped program prints it.
+add_test(NAME ReadMe.ShowsThePagesSample
+  COMMAND "${CMAKE_COMMAND}" "-DREADME=${PROJECT_SOURCE_DIR}/README.md" "-DVERSION=${PROJECT_VERSION}"
+          -P "${CMAKE_CURRENT_SOURCE_DIR}/readme_sample.cmake")
+set_tests_properties(ReadMe.ShowsThePagesSample PROPERTIES TIMEOUT 60)
