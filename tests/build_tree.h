@@ -10,6 +10,8 @@
 // holds a space and a letter beyond ASCII, configured from this source with
 // this build's generator, and removed afterwards. It builds for the program
 // under test, or with TOOLCHAIN (none: this build's compiler and flags).
+// Only tests of the configure itself make one, since that configure is
+// what they test; a tree whose program a test only runs, the build makes.
 class BuildTree {
 public:
     explicit BuildTree(std::string toolchain = target().toolchain);

@@ -5,6 +5,7 @@
 #include "build_tree.h"
 #include "child_process.h"
 #include "expected_report.h"
+#include "suite_main.h"
 #include "this_build.h"
 
 #include <gtest/gtest.h>
@@ -73,23 +74,14 @@ testing::AssertionResult rendersWithoutWarnings(const std::string& path)
 
 TEST(Settings, OtherValuesReachTheProgramExactly)
 {
-    // Format directives, quotes, a backslash, characters that build tools,
-    // shells and roff treat specially, CMake's bracket quote and letters
-    // beyond ASCII must all come out as plain text.
-    Settings other { builtSettings().version, R"(%n%s "quoted" back\slash $(HOME) #; 'q' `b` ^~-x ]==] ünï.例え.jp)",
-        37, 50 };
-    BuildTree tree;
-    std::string log;
-    ASSERT_EQ(
-        configureWith(tree,
-            { "-DOSTRAFEL_SITE_HOST=" + other.siteHost, "-DOSTRAFEL_SUCCESS_RATE=37", "-DOSTRAFEL_TRIAL_COUNT=50" },
-            log),
-        0)
-        << log;
-    ASSERT_EQ(tree.build({}, log), 0) << log;
+    // The build makes that tree, with the values of cmake/OtherSettings.cmake.
+    const Settings other { builtSettings().version, thisBuild::otherSiteHost, thisBuild::otherSuccessRate,
+        thisBuild::otherTrialCount };
+    const std::string& tree = target().otherSettingsTree;
+    ASSERT_FALSE(tree.empty()) << "name the tree built with the other settings: --other-settings-tree=DIR";
 
     Launch launch;
-    launch.program = tree.path + "/ostrafel";
+    launch.program = tree + "/ostrafel";
     launch.clock = SomeSecond;
     const Result result = run(launch);
     EXPECT_TRUE(endedCleanly(result));
@@ -99,7 +91,7 @@ TEST(Settings, OtherValuesReachTheProgramExactly)
     // long lines keep each sentence of it whole.
     if (std::string(thisBuild::groff).empty())
         GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
-    const std::string path = tree.path + "/ostrafel.6";
+    const std::string path = tree + "/ostrafel.6";
     EXPECT_TRUE(rendersWithoutWarnings(path));
     const Result page = run(toolLaunch(thisBuild::groff, { "-man", "-Tutf8", "-rLL=2000n", path }));
     EXPECT_TRUE(endedCleanly(page));

@@ -25,12 +25,14 @@ const Target& target()
 // Besides GoogleTest's flags, the suite takes the program it tests, which it
 // needs unless it only lists its tests (as CTest's discovery does):
 //   --program=PATH --clock-library=PATH [--emulator=WORD ...] [--toolchain=FILE]
+//   [--other-settings-tree=DIR]
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     Target& tested = mutableTarget();
-    const std::pair<const char*, std::string*> flags[] = { { "--program=", &tested.program },
-        { "--clock-library=", &tested.clockLibrary }, { "--toolchain=", &tested.toolchain } };
+    const std::pair<const char*, std::string*> flags[]
+        = { { "--program=", &tested.program }, { "--clock-library=", &tested.clockLibrary },
+              { "--toolchain=", &tested.toolchain }, { "--other-settings-tree=", &tested.otherSettingsTree } };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         bool known = false;

@@ -14,6 +14,9 @@ struct Target {
     std::vector<std::string> emulator;
     // The CMake toolchain file that builds for it; empty for this build's compiler.
     std::string toolchain;
+    // The build's tree of the program with the settings test's other values,
+    // for the same architecture.
+    std::string otherSettingsTree;
 };
 
 const Target& target();

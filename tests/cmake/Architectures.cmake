@@ -1,11 +1,10 @@
 # The suite also tests, for each architecture named here, a build of the
 # program for it, which the build makes in a tree of its own below this
-# folder with toolchains/ARCH.cmake and starts through that toolchain's
-# emulator. Those tests' names begin with "ARCH." and they carry the label
+# folder with toolchains/ARCH.cmake (and a second with the settings test's
+# other values) and starts through that toolchain's emulator. Those tests' names begin with "ARCH." and they carry the label
 # "architecture". 32-bit x86 runs as it is on 64-bit x86, so a Linux build
 # there tests it by default.
 include("${PROJECT_SOURCE_DIR}/toolchains/architectures.cmake")
-include(ExternalProject)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64)$")
   set(default_architectures i386)
 endif()
@@ -26,15 +25,6 @@ foreach(arch IN LISTS tested_architectures)
   endif()
 endforeach()
 
-# Appends to the variable OUT a line of CMake that sets the cache entry NAME
-# of TYPE to VALUE, over what it holds, whatever VALUE's text.
-function(ostrafel_append_cache_setting out name type value)
-  foreach(special IN ITEMS "\\" "\"" "$")
-    string(REPLACE "${special}" "\\${special}" value "${value}")
-  endforeach()
-  set(${out} "${${out}}set(${name} \"${value}\" CACHE ${type} \"\" FORCE)\n" PARENT_SCOPE)
-endfunction()
-
 # Whether the architecture's tests can run here is known now, from the
 # tools that its toolchain file would find.
 function(ostrafel_test_architecture arch)
@@ -52,50 +42,26 @@ function(ostrafel_test_architecture arch)
     return()
   endif()
 
-  # The settings go in a script that sets them in that tree's cache, over what
-  # it holds, at each configure of that tree, which a change of them starts.
-  # ExternalProject would put them in code of its own that it evaluates,
-  # quoted in a way that some host names end.
+  # The architecture's tree has this build's settings.
   set(toolchain "${PROJECT_SOURCE_DIR}/toolchains/${arch}.cmake")
-  set(tree "${CMAKE_CURRENT_BINARY_DIR}/${arch}")
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${arch}-settings.cmake")
-  set(content "")
-  ostrafel_append_cache_setting(content CMAKE_TOOLCHAIN_FILE FILEPATH "${toolchain}")
+  set(compiler "")
+  ostrafel_append_cache_setting(compiler CMAKE_TOOLCHAIN_FILE FILEPATH "${toolchain}")
+  set(settings "${compiler}")
   foreach(name IN ITEMS OSTRAFEL_SITE_HOST OSTRAFEL_SUCCESS_RATE OSTRAFEL_TRIAL_COUNT CMAKE_BUILD_TYPE)
-    ostrafel_append_cache_setting(content ${name} STRING "${${name}}")
+    ostrafel_append_cache_setting(settings ${name} STRING "${${name}}")
   endforeach()
-  ostrafel_append_cache_setting(content CMAKE_COMPILE_WARNING_AS_ERROR BOOL "${CMAKE_COMPILE_WARNING_AS_ERROR}")
-  ostrafel_append_cache_setting(content OSTRAFEL_TEST_ARCHITECTURES STRING "")
-  set(written "")
-  if(EXISTS "${script}")
-    file(READ "${script}" written)
-  endif()
-  if(NOT written STREQUAL content)
-    file(WRITE "${script}" "${content}")
-  endif()
-
-  # The build of that tree runs at every build, to follow the sources. Under
-  # make it is a recursive make, which shares this build's jobs.
-  if(CMAKE_GENERATOR MATCHES "Make")
-    set(build "$(MAKE)" ostrafel fake_clock)
-  else()
-    set(build "${CMAKE_COMMAND}" --build <BINARY_DIR> --target ostrafel fake_clock)
-  endif()
-  ExternalProject_Add(ostrafel_${arch}
-    SOURCE_DIR "${PROJECT_SOURCE_DIR}"
-    BINARY_DIR "${tree}"
-    PREFIX "${CMAKE_CURRENT_BINARY_DIR}/${arch}-steps"
-    CMAKE_ARGS -C "${script}"
-    BUILD_COMMAND ${build}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND "")
-  ExternalProject_Add_StepDependencies(ostrafel_${arch} configure "${script}")
+  ostrafel_append_cache_setting(settings CMAKE_COMPILE_WARNING_AS_ERROR BOOL "${CMAKE_COMPILE_WARNING_AS_ERROR}")
+  ostrafel_append_cache_setting(settings OSTRAFEL_TEST_ARCHITECTURES STRING "")
+  set(tree "${CMAKE_CURRENT_BINARY_DIR}/${arch}")
+  ostrafel_add_build_tree(ostrafel_${arch} "${tree}" "${settings}" ostrafel fake_clock)
+  set(other_tree "${CMAKE_CURRENT_BINARY_DIR}/${arch} ${ostrafel_other_settings_folder}")
+  ostrafel_add_other_settings_tree(ostrafel_${arch}_other_settings "${other_tree}" "${compiler}")
 
   set(program "${tree}/ostrafel")
   list(TRANSFORM cross_emulator PREPEND "--emulator=" OUTPUT_VARIABLE emulator)
   gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT 900 LABELS architecture
     EXTRA_ARGS "--program=${program}" "--clock-library=${tree}/tests/libfake_clock.so"
-               "--toolchain=${toolchain}" ${emulator})
+               "--toolchain=${toolchain}" "--other-settings-tree=${other_tree}" ${emulator})
   # Debian's cross compilers are g++, which fortifies printf.
   ostrafel_add_elf_checks(${arch}. "${program}" "$<NOT:$<CONFIG:Debug>>")
 endfunction()

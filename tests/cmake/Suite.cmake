@@ -27,9 +27,11 @@ target_compile_features(ostrafel_tests PRIVATE cxx_std_17)
 target_compile_options(ostrafel_tests PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Og>)
 target_link_libraries(ostrafel_tests PRIVATE ostrafel_warnings GTest::gtest util)
 add_dependencies(ostrafel_tests ostrafel fake_clock)
+include(cmake/OtherSettings.cmake)
 
 # The facts of this build that the suite needs, in one generated header: the
-# settings its program was built with, and the tools and folders its second
+# settings its program was built with, the settings test's other values, and
+# the tools and folders its second
 # build trees are made with. The program under test is named on the suite's
 # command line alone.
 set(facts "")
@@ -39,6 +41,7 @@ function(ostrafel_suite_fact name text)
 endfunction()
 ostrafel_suite_fact(version "${PROJECT_VERSION}")
 ostrafel_suite_fact(siteHost "${OSTRAFEL_SITE_HOST}")
+ostrafel_suite_fact(otherSiteHost "${ostrafel_other_site_host}")
 ostrafel_suite_fact(sourceDir "${PROJECT_SOURCE_DIR}")
 ostrafel_suite_fact(scratchDir "${CMAKE_CURRENT_BINARY_DIR}")
 ostrafel_suite_fact(cmakeCommand "${CMAKE_COMMAND}")
@@ -55,6 +58,8 @@ file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/generated/this_build.h" @ONLY
 namespace thisBuild {
 @facts@inline constexpr int successRate = @OSTRAFEL_SUCCESS_RATE@;
 inline constexpr int trialCount = @OSTRAFEL_TRIAL_COUNT@;
+inline constexpr int otherSuccessRate = @ostrafel_other_success_rate@;
+inline constexpr int otherTrialCount = @ostrafel_other_trial_count@;
 } // namespace thisBuild
 ]])
 target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
@@ -63,4 +68,5 @@ target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/g
 # stop a program that hangs; this limit, past the longest (a build tree's),
 # stops a suite that does.
 gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 900
-  EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>")
+  EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>"
+             "--other-settings-tree=${ostrafel_other_settings_tree}")
