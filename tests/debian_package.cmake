@@ -9,7 +9,7 @@
 #   lintian       this machine's lintian passes the .changes by the rule of
 #                 lintian.cmake
 #   reproducible  the two builds made the same .deb
-#   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DBUILD_DIR=...] [-DVERSION=... -DRATE=... -DCOUNT=...]
+#   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DBUILD_DIR=...] [-DVERSION=...]
 #         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.20)
 

@@ -1,9 +1,9 @@
 # The suite also tests, for each architecture named here, a build of the
 # program for it, which the build makes in a tree of its own below this
 # folder with toolchains/ARCH.cmake (and a second with the settings test's
-# other values) and starts through that toolchain's emulator. Those tests' names begin with "ARCH." and they carry the label
-# "architecture". 32-bit x86 runs as it is on 64-bit x86, so a Linux build
-# there tests it by default.
+# other values) and starts through that toolchain's emulator. Those tests'
+# names begin with "ARCH." and they carry the label "architecture". 32-bit
+# x86 runs as it is on 64-bit x86, so a Linux build there tests it by default.
 include("${PROJECT_SOURCE_DIR}/toolchains/architectures.cmake")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64)$")
   set(default_architectures i386)

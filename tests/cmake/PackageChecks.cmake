@@ -4,8 +4,7 @@
 option(OSTRAFEL_TEST_PACKAGE "Test Debian's package of this source" ON)
 if(OSTRAFEL_TEST_PACKAGE AND NOT WIN32)
   set(package_check "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
-      "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/debian" -DVERSION=${PROJECT_VERSION}
-      -DRATE=${OSTRAFEL_SHIPPED_SUCCESS_RATE} -DCOUNT=${OSTRAFEL_SHIPPED_TRIAL_COUNT} -DLINE_END=LF)
+      "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/debian" -DVERSION=${PROJECT_VERSION})
   foreach(step build contents lintian reproducible)
     set(name Package.${step})
     add_test(NAME ${name} COMMAND ${package_check} -DSTEP=${step} -P "${CMAKE_CURRENT_SOURCE_DIR}/debian_package.cmake")

@@ -31,9 +31,8 @@ include(cmake/OtherSettings.cmake)
 
 # The facts of this build that the suite needs, in one generated header: the
 # settings its program was built with, the settings test's other values, and
-# the tools and folders its second
-# build trees are made with. The program under test is named on the suite's
-# command line alone.
+# the tools and folders its second build trees are made with. The program
+# under test is named on the suite's command line alone.
 set(facts "")
 function(ostrafel_suite_fact name text)
   ostrafel_string_literal(literal "${text}")
