@@ -17,14 +17,7 @@ set(share "${root}${PREFIX}/share")
 set(entry "${share}/applications/${OSTRAFEL_APP_ID}.desktop")
 set(metainfo "${share}/metainfo/${OSTRAFEL_APP_ID}.metainfo.xml")
 
-# Ends the check as skipped unless TOOL is on the PATH.
-macro(skip_without package tool)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    message(STATUS "SKIPPED: ${tool} is missing (Debian: ${package})")
-    return()
-  endif()
-endmacro()
+include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
 
 # Runs a validator in the C locale on FILE; it passes FILE only by printing
 # nothing, as desktop-file-validate does, or only what REMARKS (a regular
