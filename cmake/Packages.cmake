@@ -26,6 +26,8 @@ endif()
 
 set(OSTRAFEL_INSTALL_PROGRAM_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
   "Folder under the prefix that the program is installed in (Debian's package: games)")
+include("${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake")
+set(icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 
 # The folders that the install makes are readable by all, as a package's are,
 # whatever the umask of whoever installs: CMake makes them through the umask,
@@ -33,7 +35,8 @@ set(OSTRAFEL_INSTALL_PROGRAM_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
 # they are opened to all for reading, keeping what else the umask allowed.
 # Folders that were there keep their modes. install() gives the files their
 # modes itself: 644, and 755 for the program.
-set(folders "${OSTRAFEL_INSTALL_PROGRAM_DIR}" "${CMAKE_INSTALL_MANDIR}/man6" "${CMAKE_INSTALL_DOCDIR}")
+set(folders "${OSTRAFEL_INSTALL_PROGRAM_DIR}" "${CMAKE_INSTALL_MANDIR}/man6" "${CMAKE_INSTALL_DOCDIR}"
+    "${CMAKE_INSTALL_DATADIR}/applications" "${icon_dir}" "${CMAKE_INSTALL_DATADIR}/metainfo")
 # The folders are quoted as CMake's own install rules quote them.
 install(CODE "set(ostrafel_folders \"${folders}\")" CODE [[
   set(ostrafel_made_folders "")
@@ -53,6 +56,9 @@ install(CODE "set(ostrafel_folders \"${folders}\")" CODE [[
 install(TARGETS ostrafel RUNTIME DESTINATION "${OSTRAFEL_INSTALL_PROGRAM_DIR}")
 install(FILES "${OSTRAFEL_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${OSTRAFEL_DESKTOP_ENTRY}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES data/${OSTRAFEL_APP_ID}.svg DESTINATION "${icon_dir}")
+install(FILES "${OSTRAFEL_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
 install(CODE [[
   if(ostrafel_made_folders)

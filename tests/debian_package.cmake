@@ -13,15 +13,7 @@
 #         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
-# Ends the check as skipped (the tests' SKIP_REGULAR_EXPRESSION) unless TOOL
-# is on the PATH.
-macro(skip_without package tool)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    message(STATUS "SKIPPED: ${tool} is missing (Debian: ${package})")
-    return()
-  endif()
-endmacro()
+include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
 
 # Runs a command in the C locale, so that what it says reads the same in any
 # language; stops the check, with all it printed, when it fails, and

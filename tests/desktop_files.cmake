@@ -1,0 +1,112 @@
+# Checks the desktop entry, the icon and the AppStream metadata as the
+# install lays them out. CHECK says which part this run does:
+#   install   installs the build tree BUILD_DIR into WORK_DIR/root (as
+#             DESTDIR) with its prefix PREFIX; the other checks judge that
+#   entry     desktop-file-validate passes the entry
+#   metainfo  appstreamcli validate --pedantic --no-net passes the metadata
+#   links     the entry starts the installed program PROGRAM (a path under
+#             the prefix) in a terminal, with an installed icon, and the
+#             metadata launches that entry and provides that program
+#   exec      the entry's Exec value is valid for any install path, from a
+#             table of awkward ones
+#   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM=...] -P desktop_files.cmake
+cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/DesktopEntry.cmake")
+set(root "${WORK_DIR}/root")
+set(share "${root}${PREFIX}/share")
+set(entry "${share}/applications/${OSTRAFEL_APP_ID}.desktop")
+set(metainfo "${share}/metainfo/${OSTRAFEL_APP_ID}.metainfo.xml")
+
+include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
+
+# Runs a validator in the C locale on FILE; it passes FILE only by printing
+# nothing, as desktop-file-validate does, or only what REMARKS (a regular
+# expression, unless empty) match.
+function(validate file remarks)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C ${ARGN} "${file}"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  set(rest "${out}${err}")
+  if(NOT remarks STREQUAL "")
+    string(REGEX REPLACE "${remarks}" "" rest "${rest}")
+  endif()
+  if(NOT status EQUAL 0 OR NOT rest STREQUAL "")
+    message(FATAL_ERROR "${ARGN} (status ${status}) does not pass ${file}:\n${out}${err}")
+  endif()
+  message(STATUS "${ARGN} passes ${file}:\n${out}${err}")
+endfunction()
+
+# Sets OUT to the value of KEY in the [Desktop Entry] group of the entry.
+function(entry_value out key)
+  file(STRINGS "${entry}" lines REGEX "^${key}=")
+  list(LENGTH lines count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${entry} has ${count} lines for ${key}, not one")
+  endif()
+  string(REGEX REPLACE "^${key}=" "" value "${lines}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+if(CHECK STREQUAL "install")
+  file(REMOVE_RECURSE "${root}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${root}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+            --component Unspecified
+    RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status}):\n${log}")
+  endif()
+
+elseif(CHECK STREQUAL "entry")
+  skip_without(desktop-file-utils desktop-file-validate)
+  validate("${entry}" "" "${found_desktop-file-validate}")
+
+elseif(CHECK STREQUAL "metainfo")
+  skip_without(appstream appstreamcli)
+  execute_process(COMMAND appstreamcli --version OUTPUT_VARIABLE version)
+  # Its closing line, and before AppStream 1.0, which brought the tag that
+  # names the developers, its note that it does not know that tag.
+  set(remarks "\n?[^\n]* Validation was successful[.:][^\n]*\n$")
+  if(version MATCHES "version: 0\\.")
+    set(remarks "^(I: ${OSTRAFEL_APP_ID}:[0-9]+: unknown-tag developer\n\n)?${remarks}")
+  else()
+    set(remarks "^${remarks}")
+  endif()
+  validate("${metainfo}" "${remarks}" "${found_appstreamcli}" validate --pedantic --no-net)
+
+elseif(CHECK STREQUAL "links")
+  entry_value(exec Exec)
+  ostrafel_desktop_exec_argument(expected "${PROGRAM}")
+  if(NOT exec STREQUAL expected OR NOT EXISTS "${root}${PROGRAM}")
+    message(FATAL_ERROR "${entry} starts '${exec}', not the installed ${PROGRAM}")
+  endif()
+  entry_value(terminal Terminal)
+  if(NOT terminal STREQUAL "true")
+    message(FATAL_ERROR "${entry} starts the program outside a terminal (Terminal=${terminal})")
+  endif()
+  entry_value(icon Icon)
+  if(NOT EXISTS "${share}/icons/hicolor/scalable/apps/${icon}.svg")
+    message(FATAL_ERROR "${entry} shows the icon '${icon}', which the install has no SVG of")
+  endif()
+  file(READ "${metainfo}" metadata)
+  get_filename_component(program_name "${PROGRAM}" NAME)
+  foreach(element "<launchable type=\"desktop-id\">${OSTRAFEL_APP_ID}.desktop</launchable>" "<binary>${program_name}</binary>")
+    string(FIND "${metadata}" "${element}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${metainfo} has no ${element}")
+    endif()
+  endforeach()
+
+elseif(CHECK STREQUAL "exec")
+  skip_without(desktop-file-utils desktop-file-validate)
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+  foreach(path "/usr/games/ostrafel" "/opt/my games/ostrafel" "/home/jo's/\"$HOME\"/ostrafel"
+               "/srv/back\\slash/ostrafel" "/srv/100%/ostrafel" "/srv/`id`;(x)/ostrafel" "/home/josé/ostrafel")
+    ostrafel_desktop_exec_argument(exec "${path}")
+    set(file "${WORK_DIR}/exec.desktop")
+    file(WRITE "${file}" "[Desktop Entry]\nType=Application\nName=Ostrafel\nExec=${exec}\n")
+    validate("${file}" "" "${found_desktop-file-validate}")
+  endforeach()
+
+else()
+  message(FATAL_ERROR "CHECK is '${CHECK}': it must be install, entry, metainfo, links or exec")
+endif()
