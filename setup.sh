@@ -29,10 +29,12 @@ esac
 cross_compilers=$(awk '!/^[[:space:]]*(#|$)/ { print $1, $4 }' "$architectures")
 
 build="g++ make cmake"
-# GoogleTest; groff renders the manual page; build-essential, debhelper
-# and lintian make and check the Debian package. 32-bit x86 programs run as they
+# GoogleTest; groff renders the manual page and mandoc lints it;
+# build-essential, debhelper and lintian make and check the Debian package;
+# desktop-file-utils and appstream validate the desktop entry and metadata,
+# and python3-yaml reads the Salsa CI file. 32-bit x86 programs run as they
 # are on 64-bit x86, with their C library.
-test="$build libgtest-dev groff-base build-essential debhelper lintian"
+test="$build libgtest-dev groff-base build-essential debhelper lintian desktop-file-utils appstream mandoc python3-yaml"
 [ "$host" = amd64 ] && test="$test $(echo "$cross_compilers" | awk '$1 == "i386" { print $2 }') libc6-i386"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
