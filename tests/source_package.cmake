@@ -16,10 +16,10 @@ foreach(tool dpkg-buildpackage dh)
   endif()
 endforeach()
 
-# The source: git's files where SOURCE_DIR is a checkout (what it ignores,
-# such as CI's logs, is no source), and otherwise every file but those of
-# build trees, the folders with a CMake cache.
-set(source "")
+# What is copied: git's files where SOURCE_DIR is a checkout (what it
+# ignores, such as CI's logs, is no source), and otherwise every file but
+# those of build trees, the folders with a CMake cache.
+set(copied "")
 execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --show-toplevel
   OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
 if(status EQUAL 0 AND top STREQUAL SOURCE_DIR)
@@ -33,7 +33,7 @@ if(status EQUAL 0 AND top STREQUAL SOURCE_DIR)
   foreach(file IN LISTS listed)
     # A file deleted but not yet committed is no longer in the source.
     if(EXISTS "${SOURCE_DIR}/${file}")
-      list(APPEND source "${file}")
+      list(APPEND copied "${file}")
     endif()
   endforeach()
 else()
@@ -54,13 +54,10 @@ else()
       endif()
     endforeach()
     if(NOT in_tree)
-      list(APPEND source "${file}")
+      list(APPEND copied "${file}")
     endif()
   endforeach()
 endif()
-# dpkg-source leaves out git's own files.
-list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$")
-list(SORT source)
 
 # A checkout gives its files 0666 and its programs and folders 0777, less
 # the umask.
@@ -69,7 +66,7 @@ set(modes_002 "go=u,o-w")
 file(REMOVE_RECURSE "${WORK_DIR}")
 foreach(umask 022 002)
   set(tree "${WORK_DIR}/umask-${umask}/ostrafel")
-  foreach(file IN LISTS source)
+  foreach(file IN LISTS copied)
     get_filename_component(folder "${tree}/${file}" DIRECTORY)
     file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
   endforeach()
@@ -78,7 +75,8 @@ foreach(umask 022 002)
     message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
   endif()
   # Build trees as CMake leaves them, their caches naming the user's paths.
-  foreach(build_tree build build-gcc cmake-build-debug)
+  set(build_trees build build-gcc cmake-build-debug)
+  foreach(build_tree IN LISTS build_trees)
     file(WRITE "${tree}/${build_tree}/CMakeCache.txt" "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/ostrafel\n")
     file(WRITE "${tree}/${build_tree}/ostrafel" "")
   endforeach()
@@ -93,7 +91,18 @@ foreach(umask 022 002)
   file(GLOB tarball_${umask} "${WORK_DIR}/umask-${umask}/ostrafel_*.tar.*")
 endforeach()
 
-# The source package holds every file of the source, and nothing else.
+# The source package holds every file of the source, and nothing else: the
+# tree as its build left it (what an earlier package build left in debian/
+# is cleaned away) but for the build trees, and for git's own files and the
+# build's list debian/files, which dpkg-source leaves out.
+set(tree "${WORK_DIR}/umask-022/ostrafel")
+string(REGEX REPLACE "([][*?])" "[\\1]" tree_pattern "${tree}")
+file(GLOB_RECURSE source RELATIVE "${tree}" "${tree_pattern}/*")
+foreach(build_tree IN LISTS build_trees)
+  list(FILTER source EXCLUDE REGEX "^${build_tree}/")
+endforeach()
+list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$")
+list(SORT source)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C tar -tf "${tarball_022}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
