@@ -44,6 +44,11 @@ install(CODE "set(ostrafel_folders \"${folders}\")" CODE [[
     if(NOT IS_ABSOLUTE "${folder}")
       set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
     endif()
+    # As file(INSTALL) places them: a relative prefix is taken from the
+    # folder the install runs in, and DESTDIR then goes before the whole.
+    if(NOT IS_ABSOLUTE "${folder}")
+      set(folder "${CMAKE_CURRENT_BINARY_DIR}/${folder}")
+    endif()
     set(folder "$ENV{DESTDIR}${folder}")
     while(NOT folder STREQUAL "" AND NOT EXISTS "${folder}")
       list(APPEND ostrafel_made_folders "${folder}")

@@ -30,3 +30,8 @@ add_test(NAME ReadMe.ShowsThePagesSample
   COMMAND "${CMAKE_COMMAND}" "-DREADME=${PROJECT_SOURCE_DIR}/README.md" "-DVERSION=${PROJECT_VERSION}"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/readme_sample.cmake")
 set_tests_properties(ReadMe.ShowsThePagesSample PROPERTIES TIMEOUT 60)
+
+# Every text that states a shipped setting states its value.
+add_test(NAME Texts.StateTheShippedSettings
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P "${CMAKE_CURRENT_SOURCE_DIR}/shipped_values.cmake")
+set_tests_properties(Texts.StateTheShippedSettings PROPERTIES TIMEOUT 60)

@@ -14,4 +14,8 @@ if(OSTRAFEL_TEST_PACKAGE AND NOT WIN32)
   set_tests_properties(Package.contents Package.lintian Package.reproducible PROPERTIES FIXTURES_REQUIRED debian-package)
   # The slowest checks: start them first, and lintian as soon as it can.
   set_tests_properties(Package.build Package.lintian PROPERTIES COST 100)
+  # Its source package, made in a tree that was built in, holds the source alone.
+  add_test(NAME Package.source COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/source-package" -P "${CMAKE_CURRENT_SOURCE_DIR}/source_package.cmake")
+  set_tests_properties(Package.source PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endif()

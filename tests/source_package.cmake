@@ -1,0 +1,144 @@
+# Checks that Debian's source package made from a tree that has been built
+# in holds the source alone, the same bytes whatever the umask that the tree
+# was checked out under. It copies the source in SOURCE_DIR twice below
+# WORK_DIR, with the modes that a checkout under umask 022 and under 002
+# gives, puts beside it in each the build trees that a user may have there
+# (the README's build/, a preset's build-NAME, an IDE's cmake-build-NAME),
+# and makes the source package of each with dpkg-buildpackage.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P source_package.cmake
+cmake_minimum_required(VERSION 3.20)
+
+foreach(tool dpkg-buildpackage dh)
+  find_program(found_${tool} ${tool})
+  if(NOT found_${tool})
+    message(STATUS "SKIPPED: ${tool} is missing (Debian: dpkg-dev and debhelper)")
+    return()
+  endif()
+endforeach()
+
+# Runs a command in the C locale and sets OUT to the lines it writes; stops
+# the check when it fails.
+function(lines_of out)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C ${ARGN}
+    OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${status}): ${error}")
+  endif()
+  string(REGEX REPLACE "\n$" "" output "${output}")
+  string(REPLACE "\n" ";" output "${output}")
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# What is copied: git's files where SOURCE_DIR is a checkout (what it
+# ignores, such as CI's logs, is no source), and otherwise every file; in
+# either, none of a build tree, a folder with a CMake cache.
+execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --show-toplevel
+  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+string(REGEX REPLACE "([][*?])" "[\\1]" source_pattern "${SOURCE_DIR}")
+if(status EQUAL 0 AND top STREQUAL SOURCE_DIR)
+  lines_of(files git -C "${SOURCE_DIR}" -c core.quotePath=false
+    ls-files --cached --others --exclude-standard)
+else()
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${source_pattern}/*")
+endif()
+file(GLOB_RECURSE caches RELATIVE "${SOURCE_DIR}" "${source_pattern}/*/CMakeCache.txt")
+set(trees .git)
+foreach(cache IN LISTS caches)
+  get_filename_component(tree "${cache}" DIRECTORY)
+  list(APPEND trees "${tree}")
+endforeach()
+set(copied "")
+foreach(file IN LISTS files)
+  set(in_tree OFF)
+  foreach(tree IN LISTS trees)
+    string(FIND "${file}" "${tree}/" at)
+    if(at EQUAL 0)
+      set(in_tree ON)
+    endif()
+  endforeach()
+  # A file deleted but not yet committed is no longer in the source.
+  if(NOT in_tree AND EXISTS "${SOURCE_DIR}/${file}")
+    list(APPEND copied "${file}")
+  endif()
+endforeach()
+
+# A checkout gives its files 0666 and its programs and folders 0777, less
+# the umask.
+set(modes_022 "go=u,go-w")
+set(modes_002 "go=u,o-w")
+file(REMOVE_RECURSE "${WORK_DIR}")
+foreach(umask 022 002)
+  set(tree "${WORK_DIR}/umask-${umask}/ostrafel")
+  foreach(file IN LISTS copied)
+    get_filename_component(folder "${tree}/${file}" DIRECTORY)
+    file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
+  endforeach()
+  execute_process(COMMAND chmod -R "u+rw,${modes_${umask}}" "${tree}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
+  endif()
+  # Build trees as CMake leaves them, their caches naming the user's paths.
+  set(build_trees build build-gcc cmake-build-debug)
+  foreach(build_tree IN LISTS build_trees)
+    file(WRITE "${tree}/${build_tree}/CMakeCache.txt" "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/ostrafel\n")
+    file(WRITE "${tree}/${build_tree}/ostrafel" "")
+  endforeach()
+
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS LC_ALL=C DEB_BUILD_PROFILES=nocheck
+            dpkg-buildpackage -S -us -uc
+    WORKING_DIRECTORY "${tree}" OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} failed (${status}):\n${log}")
+  endif()
+  file(GLOB tarball_${umask} "${WORK_DIR}/umask-${umask}/ostrafel_*.tar.*")
+endforeach()
+
+# The source package holds every file of the source, and nothing else: the
+# tree as its build left it (what an earlier package build left in debian/
+# is cleaned away) but for the build trees, and for git's own files and the
+# build's list debian/files, which dpkg-source leaves out.
+set(tree "${WORK_DIR}/umask-022/ostrafel")
+string(REGEX REPLACE "([][*?])" "[\\1]" tree_pattern "${tree}")
+file(GLOB_RECURSE source RELATIVE "${tree}" "${tree_pattern}/*")
+foreach(build_tree IN LISTS build_trees)
+  list(FILTER source EXCLUDE REGEX "^${build_tree}/")
+endforeach()
+list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$")
+list(SORT source)
+lines_of(packed tar --quoting-style=literal -tf "${tarball_022}")
+list(FILTER packed EXCLUDE REGEX "/$")
+list(TRANSFORM packed REPLACE "^ostrafel/" "")
+list(SORT packed)
+if(NOT packed STREQUAL source)
+  set(extra "")
+  foreach(file IN LISTS packed)
+    if(NOT file IN_LIST source)
+      string(APPEND extra "\n  ${file}")
+    endif()
+  endforeach()
+  set(missing "")
+  foreach(file IN LISTS source)
+    if(NOT file IN_LIST packed)
+      string(APPEND missing "\n  ${file}")
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${tarball_022} is not the source. What is no source:${extra}\nWhat it lacks:${missing}")
+endif()
+
+file(SHA256 "${tarball_022}" sum_022)
+file(SHA256 "${tarball_002}" sum_002)
+if(NOT sum_022 STREQUAL sum_002)
+  foreach(umask 022 002)
+    lines_of(listing_${umask} tar -tvf "${tarball_${umask}}")
+  endforeach()
+  set(differing "")
+  foreach(line IN LISTS listing_002)
+    if(NOT line IN_LIST listing_022)
+      string(APPEND differing "\n  ${line}")
+    endif()
+  endforeach()
+  message(FATAL_ERROR "The source packages of checkouts under umask 022 and 002 differ: ${tarball_022} "
+                      "and ${tarball_002}, which holds these entries of its own:${differing}")
+endif()
+message(STATUS "${tarball_022} holds the source alone, the same under umask 022 and 002")
