@@ -23,8 +23,9 @@ function(ostrafel_architecture_rows out)
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "[^ \t]+" words "${line}")
     list(LENGTH words count)
-    if(NOT count EQUAL 6)
-      message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has a row of ${count} words, not 6: '${line}'")
+    if(NOT count EQUAL 6 OR NOT line MATCHES "[ \t][0-9]+[ \t]+(-|[^ \t:]+:[^ \t:]+)[ \t]*$")
+      message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has a row that is not six words, the last two a "
+        "Debian release's number, then - or PACKAGE:ARCHITECTURE: '${line}'")
     endif()
     list(JOIN words "," row)
     list(APPEND rows "${row}")
@@ -45,6 +46,7 @@ endfunction()
 #   holds_here      whether its row holds on this machine's Debian release
 #   runs_as_it_is   whether this machine runs its programs without qemu-user
 #   native_package  the package that lets it, or "" when it needs none
+set(ostrafel_architecture_facts triplet qemu_cpu processor since compiler_package holds_here runs_as_it_is native_package)
 function(ostrafel_architecture arch)
   ostrafel_architecture_rows(rows)
   list(FILTER rows INCLUDE REGEX "^${arch},")
@@ -74,17 +76,17 @@ function(ostrafel_architecture arch)
     set(${name} "${${name}}" PARENT_SCOPE)
   endforeach()
 endfunction()
-set(ostrafel_architecture_facts triplet qemu_cpu processor since compiler_package holds_here runs_as_it_is native_package)
 
 # Sets OUT to the Debian names of the rows that hold on this machine's
-# release; with NATIVE, only of those whose programs it runs as they are.
+# release; with NATIVE, only of those other than its own whose programs it
+# runs as they are.
 function(ostrafel_architectures_here out)
   cmake_parse_arguments(PARSE_ARGV 1 only "NATIVE" "" "")
   ostrafel_architectures(all)
   set(here "")
   foreach(arch IN LISTS all)
     ostrafel_architecture(${arch})
-    if(holds_here AND (runs_as_it_is OR NOT only_NATIVE))
+    if(holds_here AND (NOT only_NATIVE OR (runs_as_it_is AND NOT arch STREQUAL ostrafel_host_architecture)))
       list(APPEND here ${arch})
     endif()
   endforeach()
