@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs, with Debian's apt-get, what Ostrafel needs:
 #   build  what building it takes
-#   test   that, and what its whole test suite takes (on 64-bit x86, with
-#          the 32-bit x86 build)
+#   test   that, and what its whole test suite takes (with the builds for
+#          the architectures that this machine runs as they are)
 #   cross  that, and Debian's cross compilers and qemu-user for every other
-#          architecture the suite can test
+#          architecture the suite can test on this Debian release
 #   ci     that, and what CI's further checks take
 # It installs only what dpkg does not have installed, never removes a
 # package, fetches the package lists only when they are missing or may be
@@ -25,20 +25,29 @@ esac
   say "cannot read $architectures: run me from Ostrafel's source folder"
   exit 1
 }
-# Debian architecture, then its cross compiler's package.
-cross_compilers=$(awk '!/^[[:space:]]*(#|$)/ { print $1, $4 }' "$architectures")
+# This Debian release's number; none on testing and unstable, which hold
+# every row of the table.
+release=$(sed -n 's/^\([0-9][0-9]*\).*/\1/p' /etc/debian_version 2>/dev/null || :)
+# The packages for the rows of the table that hold on this release, but this
+# machine's own: with 1, the cross compiler and the native package of each
+# that it runs as it is; with 0, the cross compiler of each that it runs
+# under qemu-user.
+row_packages() {
+  awk -v host="$host" -v release="$release" -v native="$1" 'BEGIN { ORS = " " }
+    /^[[:space:]]*(#|$)/ || $1 == host || (release != "" && $5 > release) { next }
+    $6 ~ ":" host "$" { if (native) { sub(/:[^:]*$/, "", $6); print "g++-" $2, $6 }; next }
+    !native { print "g++-" $2 }' "$architectures"
+}
 
 build="g++ make cmake"
 # GoogleTest; groff renders the manual page and mandoc lints it;
 # build-essential, debhelper and lintian make and check the Debian package;
 # desktop-file-utils and appstream validate the desktop entry and metadata,
-# and python3-yaml reads the Salsa CI file. 32-bit x86 programs run as they
-# are on 64-bit x86, with their C library.
-test="$build libgtest-dev groff-base build-essential debhelper lintian desktop-file-utils appstream mandoc python3-yaml"
-[ "$host" = amd64 ] && test="$test $(echo "$cross_compilers" | awk '$1 == "i386" { print $2 }') libc6-i386"
+# and python3-yaml reads the Salsa CI file.
+test="$build libgtest-dev groff-base build-essential debhelper lintian desktop-file-utils appstream mandoc python3-yaml $(row_packages 1)"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
-cross="$test qemu-user $(echo "$cross_compilers" | awk -v host="$host" '$1 != host && !(host == "amd64" && $1 == "i386") { print $2 }')"
+cross="$test qemu-user $(row_packages 0)"
 ci="$cross clang clang-tidy cppcheck clang-format g++-mingw-w64-x86-64-posix wine wine64 debootstrap piuparts autopkgtest devscripts locales valgrind strace"
 
 usage="usage: sh setup.sh build | test | cross | ci"

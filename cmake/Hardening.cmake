@@ -1,9 +1,11 @@
 # Hardens a program as Debian builds its own packages: a position-independent
 # executable, stack protection, fortified C library calls, read-only
 # relocations bound at start-up, and format-string warnings. Each flag is
-# added only where the compiler and linker take it. Windows builds get none:
-# MinGW's stack protector and fortified calls need a DLL of their own, where
-# the program should need only the system's C runtime.
+# added only where the compiler and linker take it without a word: GCC only
+# warns of a protection that its target lacks (stack protection on alpha
+# and hppa), and a build with warnings as errors would then fail. Windows
+# builds get none: MinGW's stack protector and fortified calls need a DLL of
+# their own, where the program should need only the system's C runtime.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
@@ -17,6 +19,7 @@ function(ostrafel_harden target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
   # -fcf-protection is x86's, so elsewhere the check leaves it out.
+  set(CMAKE_REQUIRED_FLAGS -Werror)
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "OSTRAFEL_CXX_HAS${flag}" known)
     check_cxx_compiler_flag(${flag} ${known})

@@ -30,8 +30,8 @@ int cmake(std::vector<std::string> arguments, std::string& log)
 
 } // namespace
 
-BuildTree::BuildTree(std::string toolchain)
-    : toolchain_(std::move(toolchain))
+BuildTree::BuildTree(std::string architecture)
+    : architecture_(std::move(architecture))
 {
     // As many people's folders are named: with a space and letters beyond ASCII.
     std::string pattern = std::string(thisBuild::scratchDir) + "/tree of José-XXXXXX";
@@ -47,16 +47,18 @@ BuildTree::~BuildTree()
 
 int BuildTree::configure(const std::vector<std::string>& settings, std::string& log) const
 {
-    // A tree for another architecture is built with its toolchain; one for
-    // this build's, with this build's compiler and flags.
+    // A tree for another architecture is built with the Debian toolchain;
+    // one for this build's, with this build's compiler and flags.
     std::vector<std::string> arguments { "-S", thisBuild::sourceDir, "-B", path, "-G", thisBuild::cmakeGenerator };
-    if (toolchain_.empty())
+    if (architecture_.empty())
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_CXX_COMPILER=") + thisBuild::cxxCompiler,
                 std::string("-DCMAKE_CXX_FLAGS=") + thisBuild::cxxFlags,
                 std::string("-DCMAKE_EXE_LINKER_FLAGS=") + thisBuild::linkerFlags });
     else
-        arguments.push_back("-DCMAKE_TOOLCHAIN_FILE=" + toolchain_);
+        arguments.insert(arguments.end(),
+            { std::string("-DCMAKE_TOOLCHAIN_FILE=") + thisBuild::sourceDir + "/toolchains/debian.cmake",
+                "-DOSTRAFEL_DEBIAN_ARCHITECTURE=" + architecture_ });
     arguments.insert(arguments.end(), settings.begin(), settings.end());
     return cmake(arguments, log);
 }

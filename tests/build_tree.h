@@ -9,12 +9,13 @@
 // A build tree of its own under the tests' folder, in a folder whose name
 // holds a space and a letter beyond ASCII, configured from this source with
 // this build's generator, and removed afterwards. It builds for the program
-// under test, or with TOOLCHAIN (none: this build's compiler and flags).
+// under test, or for the Debian ARCHITECTURE (none: this build's compiler and
+// flags).
 // Only tests of the configure itself make one, since that configure is
 // what they test; a tree whose program a test only runs, the build makes.
 class BuildTree {
 public:
-    explicit BuildTree(std::string toolchain = target().toolchain);
+    explicit BuildTree(std::string architecture = target().architecture);
     ~BuildTree();
     BuildTree(const BuildTree&) = delete;
     BuildTree& operator=(const BuildTree&) = delete;
@@ -28,5 +29,5 @@ public:
     std::string path;
 
 private:
-    std::string toolchain_;
+    std::string architecture_;
 };

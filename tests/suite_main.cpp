@@ -24,7 +24,7 @@ const Target& target()
 
 // Besides GoogleTest's flags, the suite takes the program it tests, which it
 // needs unless it only lists its tests (as CTest's discovery does):
-//   --program=PATH --clock-library=PATH [--emulator=WORD ...] [--toolchain=FILE]
+//   --program=PATH --clock-library=PATH [--emulator=WORD ...] [--architecture=DEBIAN]
 //   [--other-settings-tree=DIR]
 int main(int argc, char** argv)
 {
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     Target& tested = mutableTarget();
     const std::pair<const char*, std::string*> flags[]
         = { { "--program=", &tested.program }, { "--clock-library=", &tested.clockLibrary },
-              { "--toolchain=", &tested.toolchain }, { "--other-settings-tree=", &tested.otherSettingsTree } };
+              { "--architecture=", &tested.architecture }, { "--other-settings-tree=", &tested.otherSettingsTree } };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         bool known = false;

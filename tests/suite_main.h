@@ -12,8 +12,9 @@ struct Target {
     std::string clockLibrary;
     // What starts a program of that architecture here; empty where it runs as it is.
     std::vector<std::string> emulator;
-    // The CMake toolchain file that builds for it; empty for this build's compiler.
-    std::string toolchain;
+    // Its Debian architecture, of toolchains/architectures.txt, whose
+    // toolchain builds for it; empty for this build's compiler.
+    std::string architecture;
     // The build's tree of the program with the settings test's other values,
     // for the same architecture.
     std::string otherSettingsTree;

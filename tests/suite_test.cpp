@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,8 +46,7 @@ TEST(Suite, PinsTheClockOfAProgramBuiltInAFolderWithASpaceAndAnAccent)
 // must arrive whole and replace what that tree had cached.
 TEST(Suite, ConfiguredAgainBuildsTheProgramWithTheNewSettings)
 {
-    const std::string& toolchain = target().toolchain;
-    const std::string arch = toolchain.empty() ? "" : std::filesystem::path(toolchain).stem().string();
+    const std::string& arch = target().architecture;
     const std::vector<std::string> targets
         = arch.empty() ? std::vector<std::string> { "ostrafel", "fake_clock" } : std::vector { "ostrafel_" + arch };
     BuildTree tree("");
@@ -97,7 +95,7 @@ struct Architectures {
 
 class TestedArchitectures : public testing::TestWithParam<Architectures> { };
 
-TEST_P(TestedArchitectures, AreDebianOnesWithAToolchainFile)
+TEST_P(TestedArchitectures, AreRowsOfTheTable)
 {
     BuildTree tree("");
     std::string log;
@@ -110,10 +108,10 @@ TEST_P(TestedArchitectures, AreDebianOnesWithAToolchainFile)
 }
 
 // Windows has a toolchain file but no row in toolchains/architectures.txt,
-// having no clock library to test with; the file that the Debian ones share
-// is none; and a wrong name is refused beside a right one.
+// having no clock library to test with; the toolchain file that the Debian
+// ones share is none; and a wrong name is refused beside a right one.
 INSTANTIATE_TEST_SUITE_P(Names, TestedArchitectures,
-    testing::Values(Architectures { "Windows", "windows" }, Architectures { "SharedFile", "debian-cross" },
+    testing::Values(Architectures { "Windows", "windows" }, Architectures { "SharedToolchain", "debian" },
         Architectures { "UnknownBesideKnown", "i386;nonesuch" }),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -1,17 +1,31 @@
 # Reads architectures.txt, the table of Debian architectures, for the
-# toolchain files and the tests; it is no toolchain file itself.
+# toolchain file debian.cmake and the tests; it is no toolchain file itself.
 
 set(OSTRAFEL_ARCHITECTURE_TABLE "${CMAKE_CURRENT_LIST_DIR}/architectures.txt")
 
-# Sets OUT to the table's rows, each a list of its five words.
+# This machine's Debian architecture and release number, as the table's
+# columns name them: none off Debian, and no number on testing and unstable.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ostrafel_host_architecture
+  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE ostrafel_dpkg_failed)
+if(ostrafel_dpkg_failed)
+  set(ostrafel_host_architecture "")
+endif()
+set(ostrafel_release "")
+if(EXISTS /etc/debian_version)
+  file(STRINGS /etc/debian_version ostrafel_release LIMIT_COUNT 1)
+  string(REGEX MATCH "^[0-9]+" ostrafel_release "${ostrafel_release}")
+endif()
+
+# Sets OUT to the table's rows, each a list of its six words.
 function(ostrafel_architecture_rows out)
   file(STRINGS "${OSTRAFEL_ARCHITECTURE_TABLE}" lines REGEX "^[ \t]*[^# \t]")
   set(rows "")
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "[^ \t]+" words "${line}")
     list(LENGTH words count)
-    if(NOT count EQUAL 5)
-      message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has a row of ${count} words, not 5: '${line}'")
+    if(NOT count EQUAL 6 OR NOT line MATCHES "[ \t][0-9]+[ \t]+(-|[^ \t:]+:[^ \t:]+)[ \t]*$")
+      message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has a row that is not six words, the last two a "
+        "Debian release's number, then - or PACKAGE:ARCHITECTURE: '${line}'")
     endif()
     list(JOIN words "," row)
     list(APPEND rows "${row}")
@@ -26,8 +40,13 @@ function(ostrafel_architectures out)
   set(${out} "${rows}" PARENT_SCOPE)
 endfunction()
 
-# Sets triplet, qemu_cpu, compiler_package and processor in the caller's
-# scope from the row of the Debian architecture ARCH.
+# Sets in the caller's scope, from the row of the Debian architecture ARCH:
+#   triplet, qemu_cpu, processor, since  its columns
+#   compiler_package                     its cross compiler's Debian package
+#   holds_here      whether its row holds on this machine's Debian release
+#   runs_as_it_is   whether this machine runs its programs without qemu-user
+#   native_package  the package that lets it, or "" when it needs none
+set(ostrafel_architecture_facts triplet qemu_cpu processor since compiler_package holds_here runs_as_it_is native_package)
 function(ostrafel_architecture arch)
   ostrafel_architecture_rows(rows)
   list(FILTER rows INCLUDE REGEX "^${arch},")
@@ -37,44 +56,67 @@ function(ostrafel_architecture arch)
   string(REPLACE "," ";" words "${rows}")
   list(GET words 1 triplet)
   list(GET words 2 qemu_cpu)
-  list(GET words 3 compiler_package)
-  list(GET words 4 processor)
-  foreach(name IN ITEMS triplet qemu_cpu compiler_package processor)
+  list(GET words 3 processor)
+  list(GET words 4 since)
+  list(GET words 5 native)
+  set(compiler_package "g++-${triplet}")
+  set(holds_here ON)
+  if(ostrafel_release AND since GREATER ostrafel_release)
+    set(holds_here OFF)
+  endif()
+  set(runs_as_it_is OFF)
+  set(native_package "")
+  if(ostrafel_host_architecture AND arch STREQUAL ostrafel_host_architecture)
+    set(runs_as_it_is ON)
+  elseif(ostrafel_host_architecture AND native MATCHES "^(.+):${ostrafel_host_architecture}$")
+    set(runs_as_it_is ON)
+    set(native_package "${CMAKE_MATCH_1}")
+  endif()
+  foreach(name IN LISTS ostrafel_architecture_facts)
     set(${name} "${${name}}" PARENT_SCOPE)
   endforeach()
+endfunction()
+
+# Sets OUT to the Debian names of the rows that hold on this machine's
+# release; with NATIVE, only of those other than its own whose programs it
+# runs as they are.
+function(ostrafel_architectures_here out)
+  cmake_parse_arguments(PARSE_ARGV 1 only "NATIVE" "" "")
+  ostrafel_architectures(all)
+  set(here "")
+  foreach(arch IN LISTS all)
+    ostrafel_architecture(${arch})
+    if(holds_here AND (NOT only_NATIVE OR (runs_as_it_is AND NOT arch STREQUAL ostrafel_host_architecture)))
+      list(APPEND here ${arch})
+    endif()
+  endforeach()
+  set(${out} "${here}" PARENT_SCOPE)
 endfunction()
 
 # Finds the tools that build for ARCH and run what they build, and sets in the
 # caller's scope, besides what ostrafel_architecture sets:
 #   cross_cxx       Debian's cross compiler, or "" when it is missing
-#   cross_build     whether the build is for another processor than this one
-#   cross_emulator  for such a build, the qemu-user command that runs its
-#                   programs (started explicitly, since binfmt_misc may not be
-#                   set up), or "" when qemu-user is missing
+#   cross_emulator  for a build that this machine does not run as it is, the
+#                   qemu-user command that runs its programs (started
+#                   explicitly, since binfmt_misc may not be set up), or ""
+#                   when qemu-user is missing
 function(ostrafel_find_architecture_tools arch)
   ostrafel_architecture(${arch})
+  foreach(name IN LISTS ostrafel_architecture_facts)
+    set(${name} "${${name}}" PARENT_SCOPE)
+  endforeach()
   find_program(OSTRAFEL_CXX_${arch} NAMES ${triplet}-g++ ${triplet}-g++-12)
-  # A 32-bit x86 program runs as it is on 64-bit x86 (with Debian's
-  # libc6-i386), so such a build is not a cross build there.
-  set(cross_build ON)
-  if(processor STREQUAL "i686" AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-    set(cross_build OFF)
+  set(cross_cxx "${OSTRAFEL_CXX_${arch}}")
+  if(NOT cross_cxx)
+    set(cross_cxx "")
   endif()
-  set(emulator "")
-  if(cross_build)
+  set(cross_cxx "${cross_cxx}" PARENT_SCOPE)
+  set(cross_emulator "" PARENT_SCOPE)
+  if(NOT runs_as_it_is)
     # qemu-user has no -static names from Debian 13 on; qemu-user-static has.
     find_program(OSTRAFEL_QEMU_${arch} NAMES qemu-${qemu_cpu} qemu-${qemu_cpu}-static)
     if(OSTRAFEL_QEMU_${arch})
-      set(emulator "${OSTRAFEL_QEMU_${arch}};-L;/usr/${triplet}")
+      set(cross_emulator "${OSTRAFEL_QEMU_${arch}};-L;/usr/${triplet}" PARENT_SCOPE)
     endif()
   endif()
-  foreach(name IN ITEMS triplet qemu_cpu compiler_package processor cross_build)
-    set(${name} "${${name}}" PARENT_SCOPE)
-  endforeach()
-  if(OSTRAFEL_CXX_${arch})
-    set(cross_cxx "${OSTRAFEL_CXX_${arch}}" PARENT_SCOPE)
-  else()
-    set(cross_cxx "" PARENT_SCOPE)
-  endif()
-  set(cross_emulator "${emulator}" PARENT_SCOPE)
 endfunction()

@@ -1,29 +1,41 @@
 # The suite also tests, for each architecture named here, a build of the
 # program for it, which the build makes in a tree of its own below this
-# folder with toolchains/ARCH.cmake (and a second with the settings test's
+# folder with toolchains/debian.cmake (and a second with the settings test's
 # other values) and starts through that toolchain's emulator. Those tests'
-# names begin with "ARCH." and they carry the label "architecture". 32-bit
-# x86 runs as it is on 64-bit x86, so a Linux build there tests it by default.
+# names begin with "ARCH." and they carry the label "architecture". By
+# default it tests those that this machine runs as they are.
 include("${PROJECT_SOURCE_DIR}/toolchains/architectures.cmake")
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64)$")
-  set(default_architectures i386)
+set(default_architectures "")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  ostrafel_architectures_here(default_architectures NATIVE)
 endif()
 set(OSTRAFEL_TEST_ARCHITECTURES "${default_architectures}" CACHE STRING
-  "Debian architectures whose builds of the program the suite tests too, of toolchains/architectures.txt, or all of them: all")
+  "Debian architectures whose builds of the program the suite tests too, of toolchains/architectures.txt, or all that hold on this Debian release: all")
 
 ostrafel_architectures(debian_architectures)
 set(tested_architectures "${OSTRAFEL_TEST_ARCHITECTURES}")
 if(tested_architectures STREQUAL "all")
-  set(tested_architectures "${debian_architectures}")
+  ostrafel_architectures_here(tested_architectures)
 endif()
 foreach(arch IN LISTS tested_architectures)
-  if(NOT arch IN_LIST debian_architectures OR NOT EXISTS "${PROJECT_SOURCE_DIR}/toolchains/${arch}.cmake")
+  if(NOT arch IN_LIST debian_architectures)
     list(JOIN debian_architectures " " known)
     message(FATAL_ERROR "OSTRAFEL_TEST_ARCHITECTURES is '${OSTRAFEL_TEST_ARCHITECTURES}': '${arch}' is not a "
-      "Debian architecture of toolchains/architectures.txt with a toolchain file; it takes any of: ${known}; "
-      "or all, for all of them.")
+      "Debian architecture of toolchains/architectures.txt; it takes any of: ${known}; or all, for all of them "
+      "that hold on this Debian release.")
+  endif()
+  ostrafel_architecture(${arch})
+  if(NOT holds_here)
+    message(FATAL_ERROR "OSTRAFEL_TEST_ARCHITECTURES is '${OSTRAFEL_TEST_ARCHITECTURES}': '${arch}' is tested "
+      "on Debian ${since} and later only, and this machine has Debian ${ostrafel_release} (see README.md's platforms).")
   endif()
 endforeach()
+
+# The tests whose verdict is the same whatever the architecture of the
+# program under test: they configure trees with this build's tools, or judge
+# what the configure alone says. The suite of this build runs them once.
+set(architecture_independent_tests
+  "Suite.WithoutGoogleTest*:Names/TestedArchitectures.*:Values/SettingValues.*:Settings.TheManualPageIsDated*")
 
 # Whether the architecture's tests can run here is known now, from the
 # tools that its toolchain file would find.
@@ -33,19 +45,23 @@ function(ostrafel_test_architecture arch)
     ostrafel_add_skipped(${arch}.Build "${arch}: ${triplet}-g++ is missing (Debian: ${compiler_package})")
     return()
   endif()
-  if(cross_build AND NOT cross_emulator)
+  if(NOT runs_as_it_is AND NOT cross_emulator)
     ostrafel_add_skipped(${arch}.Build "${arch}: its emulator qemu-${qemu_cpu} is missing (Debian: qemu-user)")
     return()
   endif()
-  if(NOT cross_build AND NOT EXISTS /lib/ld-linux.so.2)
-    ostrafel_add_skipped(${arch}.Build "${arch}: the 32-bit C library to run it is missing (Debian: libc6-i386)")
-    return()
+  if(native_package)
+    execute_process(COMMAND dpkg-query -W "-f=\${Status}" ${native_package}
+      OUTPUT_VARIABLE status ERROR_QUIET)
+    if(NOT status MATCHES " ok installed$")
+      ostrafel_add_skipped(${arch}.Build "${arch}: what runs it here is missing (Debian: ${native_package})")
+      return()
+    endif()
   endif()
 
   # The architecture's tree has this build's settings.
-  set(toolchain "${PROJECT_SOURCE_DIR}/toolchains/${arch}.cmake")
   set(compiler "")
-  ostrafel_append_cache_setting(compiler CMAKE_TOOLCHAIN_FILE FILEPATH "${toolchain}")
+  ostrafel_append_cache_setting(compiler CMAKE_TOOLCHAIN_FILE FILEPATH "${PROJECT_SOURCE_DIR}/toolchains/debian.cmake")
+  ostrafel_append_cache_setting(compiler OSTRAFEL_DEBIAN_ARCHITECTURE STRING "${arch}")
   set(settings "${compiler}")
   foreach(name IN ITEMS OSTRAFEL_SITE_HOST OSTRAFEL_SUCCESS_RATE OSTRAFEL_TRIAL_COUNT CMAKE_BUILD_TYPE)
     ostrafel_append_cache_setting(settings ${name} STRING "${${name}}")
@@ -60,8 +76,9 @@ function(ostrafel_test_architecture arch)
   set(program "${tree}/ostrafel")
   list(TRANSFORM cross_emulator PREPEND "--emulator=" OUTPUT_VARIABLE emulator)
   gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT 900 LABELS architecture
+    TEST_FILTER "-${architecture_independent_tests}"
     EXTRA_ARGS "--program=${program}" "--clock-library=${tree}/tests/libfake_clock.so"
-               "--toolchain=${toolchain}" "--other-settings-tree=${other_tree}" ${emulator})
+               "--architecture=${arch}" "--other-settings-tree=${other_tree}" ${emulator})
   # Debian's cross compilers are g++, which fortifies printf.
   ostrafel_add_elf_checks(${arch}. "${program}" "$<NOT:$<CONFIG:Debug>>")
 endfunction()
