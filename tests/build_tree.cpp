@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -28,6 +29,23 @@ int cmake(std::vector<std::string> arguments, std::string& log)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The results of CMake's checks of the compiler and linker in the cache
+// CACHE, as a script for cmake -C: the cache entries whose help reads
+// "Test NAME", whose values are true or false. None when there is no CACHE.
+std::string checkResults(const std::string& cache)
+{
+    std::ifstream file(cache);
+    std::string script;
+    std::string help;
+    for (std::string line; std::getline(file, line); help = line) {
+        const std::size_t type = line.find(":INTERNAL=");
+        if (type != std::string::npos && help == "//Test " + line.substr(0, type))
+            script += "set(" + line.substr(0, type) + " \"" + line.substr(type + std::strlen(":INTERNAL="))
+                + "\" CACHE INTERNAL \"\")\n";
+    }
+    return script;
+}
+
 } // namespace
 
 BuildTree::BuildTree(std::string toolchain)
@@ -38,6 +56,14 @@ BuildTree::BuildTree(std::string toolchain)
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     path = pattern;
+
+    // The checks of the compiler and linker are most of a configure's time,
+    // and a tree with the same tools has made them already: this build's,
+    // or the one that built the program under test with its toolchain.
+    const std::string sameTools = toolchain_.empty() ? std::string(thisBuild::binaryDir)
+                                                     : std::filesystem::path(target().program).parent_path().string();
+    checkResults_ = path + "/check results.cmake";
+    std::ofstream(checkResults_) << checkResults(sameTools + "/CMakeCache.txt");
 }
 
 BuildTree::~BuildTree()
@@ -49,7 +75,8 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
 {
     // A tree for another architecture is built with its toolchain; one for
     // this build's, with this build's compiler and flags.
-    std::vector<std::string> arguments { "-S", thisBuild::sourceDir, "-B", path, "-G", thisBuild::cmakeGenerator };
+    std::vector<std::string> arguments { "-C", checkResults_, "-S", thisBuild::sourceDir, "-B", path, "-G",
+        thisBuild::cmakeGenerator };
     if (toolchain_.empty())
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_CXX_COMPILER=") + thisBuild::cxxCompiler,

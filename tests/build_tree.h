@@ -29,4 +29,7 @@ public:
 
 private:
     std::string toolchain_;
+    // What the configure starts from: the results of a tree's checks of the
+    // same compiler and linker.
+    std::string checkResults_;
 };
