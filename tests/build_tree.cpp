@@ -57,13 +57,24 @@ BuildTree::BuildTree(std::string toolchain)
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     path = pattern;
 
-    // The checks of the compiler and linker are most of a configure's time,
-    // and a tree with the same tools has made them already: this build's,
-    // or the one that built the program under test with its toolchain.
-    const std::string sameTools = toolchain_.empty() ? std::string(thisBuild::binaryDir)
-                                                     : std::filesystem::path(target().program).parent_path().string();
-    checkResults_ = path + "/check results.cmake";
-    std::ofstream(checkResults_) << checkResults(sameTools + "/CMakeCache.txt");
+    // Finding the compiler and linker and checking what they take is most
+    // of a configure's time, and a tree with the same tools has done it:
+    // this build's, or the one that built the program under test with its
+    // toolchain. This tree starts from what CMake found there: the files in
+    // which it keeps the compiler and system, which it reads when the cache
+    // marks them as its own, and the checks' results.
+    namespace fs = std::filesystem;
+    const fs::path sameTools
+        = toolchain_.empty() ? fs::path(thisBuild::binaryDir) : fs::path(target().program).parent_path();
+    const fs::path platform = fs::path("CMakeFiles") / thisBuild::cmakeVersion;
+    fs::create_directories(path / platform);
+    for (const char* file : { "CMakeSystem.cmake", "CMakeCXXCompiler.cmake" }) {
+        std::error_code missing; // then CMake finds them again
+        fs::copy_file(sameTools / platform / file, path / platform / file, missing);
+    }
+    foundTools_ = path + "/found tools.cmake";
+    std::ofstream(foundTools_) << checkResults((sameTools / "CMakeCache.txt").string())
+                               << "set(CMAKE_PLATFORM_INFO_INITIALIZED 1 CACHE INTERNAL \"\")\n";
 }
 
 BuildTree::~BuildTree()
@@ -75,7 +86,7 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
 {
     // A tree for another architecture is built with its toolchain; one for
     // this build's, with this build's compiler and flags.
-    std::vector<std::string> arguments { "-C", checkResults_, "-S", thisBuild::sourceDir, "-B", path, "-G",
+    std::vector<std::string> arguments { "-C", foundTools_, "-S", thisBuild::sourceDir, "-B", path, "-G",
         thisBuild::cmakeGenerator };
     if (toolchain_.empty())
         arguments.insert(arguments.end(),

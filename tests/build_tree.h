@@ -29,7 +29,7 @@ public:
 
 private:
     std::string toolchain_;
-    // What the configure starts from: the results of a tree's checks of the
-    // same compiler and linker.
-    std::string checkResults_;
+    // The script that the configure starts from: what CMake found of the
+    // same tools in another tree.
+    std::string foundTools_;
 };
