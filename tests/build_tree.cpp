@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -28,6 +29,23 @@ int cmake(std::vector<std::string> arguments, std::string& log)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The results of CMake's checks of the compiler and linker in the cache
+// CACHE, as a script for cmake -C: the cache entries whose help reads
+// "Test NAME", whose values are true or false. None when there is no CACHE.
+std::string checkResults(const std::string& cache)
+{
+    std::ifstream file(cache);
+    std::string script;
+    std::string help;
+    for (std::string line; std::getline(file, line); help = line) {
+        const std::size_t type = line.find(":INTERNAL=");
+        if (type != std::string::npos && help == "//Test " + line.substr(0, type))
+            script += "set(" + line.substr(0, type) + " \"" + line.substr(type + std::strlen(":INTERNAL="))
+                + "\" CACHE INTERNAL \"\")\n";
+    }
+    return script;
+}
+
 } // namespace
 
 BuildTree::BuildTree(std::string architecture)
@@ -38,6 +56,25 @@ BuildTree::BuildTree(std::string architecture)
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     path = pattern;
+
+    // Finding the compiler and linker and checking what they take is most
+    // of a configure's time, and a tree with the same tools has done it:
+    // this build's, or the one that built the program under test with its
+    // toolchain. This tree starts from what CMake found there: the files in
+    // which it keeps the compiler and system, which it reads when the cache
+    // marks them as its own, and the checks' results.
+    namespace fs = std::filesystem;
+    const fs::path sameTools
+        = architecture_.empty() ? fs::path(thisBuild::binaryDir) : fs::path(target().program).parent_path();
+    const fs::path platform = fs::path("CMakeFiles") / thisBuild::cmakeVersion;
+    fs::create_directories(path / platform);
+    for (const char* file : { "CMakeSystem.cmake", "CMakeCXXCompiler.cmake" }) {
+        std::error_code missing; // then CMake finds them again
+        fs::copy_file(sameTools / platform / file, path / platform / file, missing);
+    }
+    foundTools_ = path + "/found tools.cmake";
+    std::ofstream(foundTools_) << checkResults((sameTools / "CMakeCache.txt").string())
+                               << "set(CMAKE_PLATFORM_INFO_INITIALIZED 1 CACHE INTERNAL \"\")\n";
 }
 
 BuildTree::~BuildTree()
@@ -49,7 +86,8 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
 {
     // A tree for another architecture is built with the Debian toolchain;
     // one for this build's, with this build's compiler and flags.
-    std::vector<std::string> arguments { "-S", thisBuild::sourceDir, "-B", path, "-G", thisBuild::cmakeGenerator };
+    std::vector<std::string> arguments { "-C", foundTools_, "-S", thisBuild::sourceDir, "-B", path, "-G",
+        thisBuild::cmakeGenerator };
     if (architecture_.empty())
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_CXX_COMPILER=") + thisBuild::cxxCompiler,

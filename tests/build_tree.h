@@ -30,4 +30,7 @@ public:
 
 private:
     std::string architecture_;
+    // The script that the configure starts from: what CMake found of the
+    // same tools in another tree.
+    std::string foundTools_;
 };
