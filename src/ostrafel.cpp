@@ -127,8 +127,11 @@ struct Text {
             text.length += static_cast<std::size_t>(length);
             return true;
         }
-        // Doubling keeps the copies few, up to the longest report.
-        const std::size_t capacity = needed > 2 * text.capacity ? needed : 2 * text.capacity;
+        // A report of the usual length fits the first size; doubling keeps
+        // the copies few up to the longest.
+        std::size_t capacity = text.capacity == 0 ? 4096 : 2 * text.capacity;
+        if (capacity < needed)
+            capacity = needed;
         char* const grown = static_cast<char*>(std::realloc(text.bytes, capacity));
         if (grown == nullptr) {
             errno = ENOMEM;
