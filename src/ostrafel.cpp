@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 // What differs between platforms: how input is made to give up bytes as they
-// are, whether it is a terminal that hands over whole lines, and how to wait
-// until input is ready.
+// are, whether it is a terminal that hands over whole lines, how to wait
+// until input is ready, and how the report is written out.
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -30,6 +31,13 @@ static bool waitForInput()
 {
     return false;
 }
+
+// Console and pipe writes block there too, so stdio's write is the whole
+// story; it also turns each line feed into the CR LF that Windows shows.
+static bool writeOutput(const char* bytes, std::size_t length)
+{
+    return std::fwrite(bytes, 1, length, stdout) == length && std::fflush(stdout) == 0;
+}
 #else
 #include <poll.h>
 #include <termios.h>
@@ -43,17 +51,40 @@ static bool inputFormsLines()
     return tcgetattr(STDIN_FILENO, &terminal) == 0 && (terminal.c_lflag & ICANON) != 0;
 }
 
-// True once input is ready, when a read failed only because none was there
-// yet, as on a descriptor left non-blocking by another program. Those flags
-// are shared with other processes, so they stay as they are; poll waits.
-static bool waitForInput()
+// True once DESCRIPTOR is ready for EVENT, when a call on it failed only
+// because it was not ready yet, as one left non-blocking by another program
+// is. Those flags are shared with other processes, so they stay as they are;
+// poll waits.
+static bool waitUntilReady(int descriptor, short event)
 {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         return false;
-    pollfd input = { STDIN_FILENO, POLLIN, 0 };
-    while (poll(&input, 1, -1) < 0)
+    pollfd stream = { descriptor, event, 0 };
+    while (poll(&stream, 1, -1) < 0)
         if (errno != EINTR)
             return false;
+    return true;
+}
+
+static bool waitForInput()
+{
+    return waitUntilReady(STDIN_FILENO, POLLIN);
+}
+
+// Writes all LENGTH bytes, waiting for room as a blocking output would; false,
+// with errno set, on any other failure. stdio cannot do this: after a failed
+// write it drops what its buffer held.
+static bool writeOutput(const char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written >= 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (!waitUntilReady(STDOUT_FILENO, POLLOUT)) {
+            return false;
+        }
+    }
     return true;
 }
 #endif
@@ -68,6 +99,49 @@ static const int MixTrialCount = OSTRAFEL_TRIAL_COUNT;
 // Rolls are percentages: 0 to 99.
 static const int RollRange = 100;
 
+// The report, gathered in memory so that it leaves in one write where the
+// output has room.
+struct Text {
+    char* bytes = nullptr;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+};
+
+// Appends FORMAT, filled in as printf does, to TEXT, growing it as needed:
+// the host name has no length bound. False, with errno set, when memory ran
+// out or the text could not be formatted. It takes its values as printf
+// does, so that the compiler checks each format against them.
+[[gnu::format(printf, 2, 3)]] static bool append(Text& text, const char* format, ...) // NOLINT(cert-dcl50-cpp)
+{
+    for (;;) {
+        const std::size_t room = text.capacity - text.length;
+        std::va_list values;
+        va_start(values, format);
+        const int length = std::vsnprintf(text.bytes + text.length, room, format, values);
+        va_end(values);
+        if (length < 0)
+            return false;
+        // vsnprintf ends what it wrote with a null byte, which needs room too.
+        const std::size_t needed = text.length + static_cast<std::size_t>(length) + 1;
+        if (needed <= text.capacity) {
+            text.length += static_cast<std::size_t>(length);
+            return true;
+        }
+        // A report of the usual length fits the first size; doubling keeps
+        // the copies few up to the longest.
+        std::size_t capacity = text.capacity == 0 ? 4096 : 2 * text.capacity;
+        if (capacity < needed)
+            capacity = needed;
+        char* const grown = static_cast<char*>(std::realloc(text.bytes, capacity));
+        if (grown == nullptr) {
+            errno = ENOMEM;
+            return false;
+        }
+        text.bytes = grown;
+        text.capacity = capacity;
+    }
+}
+
 // The next byte of input, or EOF at its end or on a read error.
 static int readCharacter()
 {
@@ -81,24 +155,26 @@ int main()
 {
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
 
-    std::printf("Ostrafel %s (%s)\n", OSTRAFEL_VERSION, OSTRAFEL_SITE_HOST);
-    std::printf("ChaosSuccessRate = %d\n", ChaosSuccessRate);
-    for (int trial = 0; trial < MixTrialCount; ++trial) {
+    Text report;
+    bool gathered = append(report, "Ostrafel %s (%s)\n", OSTRAFEL_VERSION, OSTRAFEL_SITE_HOST)
+        && append(report, "ChaosSuccessRate = %d\n", ChaosSuccessRate);
+    for (int trial = 0; gathered && trial < MixTrialCount; ++trial) {
         const int roll = std::rand() % RollRange;
         if (roll < ChaosSuccessRate)
-            std::printf("Random = %d  - Mix Success!!!\n", roll);
+            gathered = append(report, "Random = %d  - Mix Success!!!\n", roll);
         else
-            std::printf("Random = %d  - Mix Fail\n", roll);
+            gathered = append(report, "Random = %d  - Mix Fail\n", roll);
     }
 
-    // A pipe or a file would hold the report back until exit, while the
-    // reader waits for it before pressing Enter. Flushing here also surfaces
-    // a failed write, which must not pass for a finished report.
+    // The whole report is out before the wait, as the reader waits for it
+    // before pressing Enter; a report that could not be written must not
+    // pass for a finished one.
     int status = EXIT_SUCCESS;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!gathered || !writeOutput(report.bytes, report.length)) {
         std::perror("ostrafel: write error");
         status = EXIT_FAILURE;
     }
+    std::free(report.bytes);
 
     // The run takes one character and leaves what follows to the next reader
     // of the same input, so input is read a byte at a time. At a terminal

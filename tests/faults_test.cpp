@@ -1,5 +1,5 @@
 // Standard input and output that are not what a console gives: at end of
-// file, closed, full, or a pipe nobody reads.
+// file, closed, full, non-blocking, or a pipe nobody reads.
 
 #include "assertions.h"
 #include "child_process.h"
@@ -10,11 +10,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -223,17 +226,6 @@ int pipeNobodyReads()
     return pipe.write;
 }
 
-// A non-blocking pipe already full: a write to it fails with EAGAIN. Its
-// reader stays open for the rest of the test, so the pipe is full, not broken.
-int fullNonBlockingPipe()
-{
-    static Pipe pipe = makePipe();
-    fcntl(pipe.write, F_SETFL, fcntl(pipe.write, F_GETFL) | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(pipe.write, block.data(), block.size()) > 0) { }
-    return fcntl(pipe.write, F_DUPFD_CLOEXEC, 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Kinds, FailedWrite,
     testing::Values(OutputFault { "DevFull",
                         [] {
@@ -242,8 +234,98 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailedWrite,
                         },
                         ENOSPC, false },
         OutputFault { "Closed", [] { return -1; }, EBADF, false },
-        OutputFault { "PipeNobodyReadsWithSigpipeIgnored", pipeNobodyReads, EPIPE, true },
-        OutputFault { "FullNonBlockingPipe", fullNonBlockingPipe, EAGAIN, false }),
+        OutputFault { "PipeNobodyReadsWithSigpipeIgnored", pipeNobodyReads, EPIPE, true }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// An output that another program left non-blocking, with no room yet for the
+// program's report, as when its reader is late: the program writes to one
+// end and the test reads from the other, after the FILLED bytes 'x' that
+// it put there.
+struct LateOutput {
+    int program = -1;
+    int reader = -1;
+    std::size_t filled = 0;
+};
+
+struct LateReaderCase {
+    // Names the case in test names and failure messages.
+    friend void PrintTo(const LateReaderCase& c, std::ostream* os) { *os << c.name; }
+
+    const char* name = nullptr;
+    std::function<LateOutput()> open;
+    // What the reader does before it reads, once it has come.
+    std::function<void(const LateOutput&)> arrive;
+};
+
+class LateReader : public testing::TestWithParam<LateReaderCase> { };
+
+// A reader that is only late is no failed write: the program waits for room,
+// as it would on a blocking output, and the reader gets every byte.
+TEST_P(LateReader, GetsTheWholeReport)
+{
+    if (!canSeeBlockedCalls())
+        GTEST_SKIP() << "this kernel does not show what a process is blocked in";
+    LateOutput output = GetParam().open();
+    ASSERT_GE(output.program, 0) << std::strerror(errno);
+    const int flags = fcntl(output.program, F_GETFL);
+    ASSERT_NE(flags & O_NONBLOCK, 0);
+    Pipe error = makePipe();
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.output = output.program;
+    launch.error = error.write;
+    const pid_t child = start(launch);
+    closeFd(error.write);
+
+    // Input is /dev/null, so a poll can only be the wait for room.
+    ASSERT_TRUE(waitUntilPolling(child)) << "the program should wait for room: " << readToEnd(error.read);
+    GetParam().arrive(output);
+    std::string read;
+    EXPECT_TRUE(readLines(output.reader, read, reportLines(builtSettings())));
+    EXPECT_EQ(read.find_first_not_of('x'), output.filled);
+    EXPECT_EQ(read.substr(std::min(output.filled, read.size())), expectedReport(builtSettings(), SomeSecond));
+    EXPECT_EQ(readToEnd(error.read), "");
+    EXPECT_TRUE(exitedWith(waitForExit(child), 0));
+    EXPECT_EQ(fcntl(output.program, F_GETFL), flags);
+    closeFd(output.program);
+    closeFd(output.reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LateReader,
+    testing::Values(
+        // Filled up by the test, and read only once the program waits.
+        LateReaderCase { "FullPipe",
+            [] {
+                const Pipe pipe = makePipe();
+                LateOutput output { pipe.write, pipe.read, 0 };
+                fcntl(output.program, F_SETFL, fcntl(output.program, F_GETFL) | O_NONBLOCK);
+                const std::string block(4096, 'x');
+                ssize_t written = 0;
+                while ((written = write(output.program, block.data(), block.size())) > 0)
+                    output.filled += static_cast<std::size_t>(written);
+                return output;
+            },
+            [](const LateOutput&) {} },
+        // Stopped, as by Ctrl-S, and started again, as by Ctrl-Q, once the
+        // program waits.
+        LateReaderCase { "StoppedTerminal",
+            [] {
+                LateOutput output;
+                if (openpty(&output.reader, &output.program, nullptr, nullptr, nullptr) != 0)
+                    return LateOutput {};
+                fcntl(output.reader, F_SETFD, FD_CLOEXEC);
+                fcntl(output.program, F_SETFD, FD_CLOEXEC);
+                fcntl(output.program, F_SETFL, fcntl(output.program, F_GETFL) | O_NONBLOCK);
+                // Without output processing the reader gets the report's own
+                // bytes, with no carriage return before each line feed.
+                termios settings {};
+                tcgetattr(output.program, &settings);
+                settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                tcsetattr(output.program, TCSANOW, &settings);
+                tcflow(output.program, TCOOFF);
+                return output;
+            },
+            [](const LateOutput& output) { tcflow(output.program, TCOON); } }),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Like other tools in a pipeline, the program ends quietly by SIGPIPE once

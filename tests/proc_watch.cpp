@@ -21,12 +21,15 @@ bool canSeeBlockedCalls()
 
 namespace {
 
-// True when LINE of /proc/PID/syscall shows a process blocked reading its
-// standard input, or polling one descriptor, as the program does only while
-// it waits for its standard input to be ready. The numbers are the build
-// machine's (an emulator makes the machine's calls), and on 64-bit x86 also
-// those of 32-bit x86, whose programs run there as they are.
-bool blockedOnInput(const std::string& line)
+// What LINE of /proc/PID/syscall shows a process blocked in: reading its
+// standard input, polling one descriptor (as the program does only while a
+// standard stream left non-blocking is not ready), or anything else. The
+// numbers are the build machine's (an emulator makes the machine's calls),
+// and on 64-bit x86 also those of 32-bit x86, whose programs run there as
+// they are.
+enum class Blocked { ReadingInput, PollingOne, Other };
+
+Blocked blockedIn(const std::string& line)
 {
     std::istringstream fields(line);
     long number = -1;
@@ -35,7 +38,7 @@ bool blockedOnInput(const std::string& line)
     fields >> number >> first >> second;
     struct Call {
         long number;
-        bool isRead; // else a poll, of one descriptor
+        bool isRead; // else a poll
     };
     static const Call calls[] = {
         { SYS_read, true },
@@ -50,13 +53,15 @@ bool blockedOnInput(const std::string& line)
     const Call* const call = std::find_if(
         std::begin(calls), std::end(calls), [number](const Call& known) { return known.number == number; });
     if (call == std::end(calls))
-        return false;
-    return call->isRead ? first == "0x0" : second == "0x1";
+        return Blocked::Other;
+    if (call->isRead)
+        return first == "0x0" ? Blocked::ReadingInput : Blocked::Other;
+    return second == "0x1" ? Blocked::PollingOne : Blocked::Other;
 }
 
-} // namespace
-
-bool waitUntilReadingInput(pid_t child)
+// True once the child sits blocked in a call that IS_AWAITED accepts; false
+// when it ended, or the deadline passed, first.
+template <typename Predicate> bool waitUntilBlocked(pid_t child, Predicate isAwaited)
 {
     const std::string proc = "/proc/" + std::to_string(child);
     const auto giveUp = std::chrono::steady_clock::now() + Deadline;
@@ -69,9 +74,21 @@ bool waitUntilReadingInput(pid_t child)
         std::ifstream callFile(proc + "/syscall");
         std::string call;
         std::getline(callFile, call);
-        if (blockedOnInput(call))
+        if (isAwaited(blockedIn(call)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+} // namespace
+
+bool waitUntilReadingInput(pid_t child)
+{
+    return waitUntilBlocked(child, [](Blocked call) { return call != Blocked::Other; });
+}
+
+bool waitUntilPolling(pid_t child)
+{
+    return waitUntilBlocked(child, [](Blocked call) { return call == Blocked::PollingOne; });
 }
