@@ -100,46 +100,26 @@ static const int MixTrialCount = OSTRAFEL_TRIAL_COUNT;
 static const int RollRange = 100;
 
 // The report, gathered in memory so that it leaves in one write where the
-// output has room.
-struct Text {
-    char* bytes = nullptr;
-    std::size_t length = 0;
-    std::size_t capacity = 0;
-};
+// output has room. It holds the longest report that the settings allow: the
+// banner's texts are literals, and a rate or a roll has at most three digits.
+static char report[sizeof("Ostrafel  ()\n") + sizeof(OSTRAFEL_VERSION) + sizeof(OSTRAFEL_SITE_HOST)
+    + sizeof("ChaosSuccessRate = 100\n")
+    + static_cast<std::size_t>(MixTrialCount) * sizeof("Random = 100  - Mix Success!!!\n")];
+static std::size_t reportLength = 0;
 
-// Appends FORMAT, filled in as printf does, to TEXT, growing it as needed:
-// the host name has no length bound. False, with errno set, when memory ran
-// out or the text could not be formatted. It takes its values as printf
-// does, so that the compiler checks each format against them.
-[[gnu::format(printf, 2, 3)]] static bool append(Text& text, const char* format, ...) // NOLINT(cert-dcl50-cpp)
+// Appends FORMAT, filled in as printf does, to the report; false, with errno
+// set, when it could not be formatted. It takes its values as printf does, so
+// that the compiler checks each format against them.
+[[gnu::format(printf, 1, 2)]] static bool append(const char* format, ...) // NOLINT(cert-dcl50-cpp)
 {
-    for (;;) {
-        const std::size_t room = text.capacity - text.length;
-        std::va_list values;
-        va_start(values, format);
-        const int length = std::vsnprintf(text.bytes + text.length, room, format, values);
-        va_end(values);
-        if (length < 0)
-            return false;
-        // vsnprintf ends what it wrote with a null byte, which needs room too.
-        const std::size_t needed = text.length + static_cast<std::size_t>(length) + 1;
-        if (needed <= text.capacity) {
-            text.length += static_cast<std::size_t>(length);
-            return true;
-        }
-        // A report of the usual length fits the first size; doubling keeps
-        // the copies few up to the longest.
-        std::size_t capacity = text.capacity == 0 ? 4096 : 2 * text.capacity;
-        if (capacity < needed)
-            capacity = needed;
-        char* const grown = static_cast<char*>(std::realloc(text.bytes, capacity));
-        if (grown == nullptr) {
-            errno = ENOMEM;
-            return false;
-        }
-        text.bytes = grown;
-        text.capacity = capacity;
-    }
+    std::va_list values;
+    va_start(values, format);
+    const int length = std::vsnprintf(report + reportLength, sizeof report - reportLength, format, values);
+    va_end(values);
+    if (length < 0)
+        return false;
+    reportLength += static_cast<std::size_t>(length);
+    return true;
 }
 
 // The next byte of input, or EOF at its end or on a read error.
@@ -155,26 +135,24 @@ int main()
 {
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
 
-    Text report;
-    bool gathered = append(report, "Ostrafel %s (%s)\n", OSTRAFEL_VERSION, OSTRAFEL_SITE_HOST)
-        && append(report, "ChaosSuccessRate = %d\n", ChaosSuccessRate);
+    bool gathered = append("Ostrafel %s (%s)\n", OSTRAFEL_VERSION, OSTRAFEL_SITE_HOST)
+        && append("ChaosSuccessRate = %d\n", ChaosSuccessRate);
     for (int trial = 0; gathered && trial < MixTrialCount; ++trial) {
         const int roll = std::rand() % RollRange;
         if (roll < ChaosSuccessRate)
-            gathered = append(report, "Random = %d  - Mix Success!!!\n", roll);
+            gathered = append("Random = %d  - Mix Success!!!\n", roll);
         else
-            gathered = append(report, "Random = %d  - Mix Fail\n", roll);
+            gathered = append("Random = %d  - Mix Fail\n", roll);
     }
 
     // The whole report is out before the wait, as the reader waits for it
     // before pressing Enter; a report that could not be written must not
     // pass for a finished one.
     int status = EXIT_SUCCESS;
-    if (!gathered || !writeOutput(report.bytes, report.length)) {
+    if (!gathered || !writeOutput(report, reportLength)) {
         std::perror("ostrafel: write error");
         status = EXIT_FAILURE;
     }
-    std::free(report.bytes);
 
     // The run takes one character and leaves what follows to the next reader
     // of the same input, so input is read a byte at a time. At a terminal
