@@ -190,22 +190,26 @@ named_lock() {
   return 0
 }
 # Waits, until the deadline, while a program holds the lock of FILE, as
-# the kernel lists its locks.
+# the kernel lists its locks; fails if it still does.
 wait_for_lock() {
   sleep 2
   inode=$(ls -i "$1" 2>/dev/null | awk '{ print $1 }')
-  while [ -n "$inode" ] && lslocks -n -r -o INODE 2>/dev/null | grep -qx "$inode" &&
-    [ "$(date +%s)" -lt "$deadline" ]; do
+  while [ -n "$inode" ] && lslocks -n -r -o INODE 2>/dev/null | grep -qx "$inode"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
     sleep 2
   done
 }
+have_lists() { [ -n "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print 2>/dev/null)" ]; }
 
 # Runs apt-get as root (see run_apt), and returns its status. apt waits
 # itself only for dpkg's lock; for its lists' and its downloads', this tries
 # again each time the other program lets go, until lock_wait has passed.
+# A program that fetched the lists lets go of them before it has built
+# apt's cache from them, which a second update then would break: this
+# takes its lists instead (others_lists=yes).
 root_apt() {
   deadline=$(($(date +%s) + lock_wait))
-  waiting=no
+  waiting=no others_lists=no
   while :; do
     left=$((deadline - $(date +%s)))
     [ "$left" -gt 0 ] || left=0
@@ -214,7 +218,10 @@ root_apt() {
     [ -n "$lock" ] && [ "$(date +%s)" -lt "$deadline" ] || return "$apt_status"
     [ "$waiting" = yes ] || say "waiting up to $((lock_wait / 60)) minutes for the other program to let go of $lock"
     waiting=yes
-    wait_for_lock "$lock"
+    if wait_for_lock "$lock" && [ "$lock" = "${lists}lock" ] && have_lists; then
+      others_lists=yes
+      return 0
+    fi
   done
 }
 
@@ -252,13 +259,16 @@ fetch_lists() {
   # Every source must answer, and a mirror that does not must fail in
   # seconds rather than leave apt waiting.
   root_apt update -o APT::Update::Error-Mode=any -o Acquire::Retries=0 \
-    -o Acquire::http::Timeout=20 -o Acquire::https::Timeout=20 && fetched=yes && return
+    -o Acquire::http::Timeout=20 -o Acquire::https::Timeout=20 && {
+    [ "$others_lists" = yes ] || fetched=yes
+    return
+  }
   stop_if_locked "fetch the package lists"
   say "could not fetch the package lists from this machine's apt sources ($(apt_said)); check them and the network, then run me again"
   exit 1
 }
 
-[ -n "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print 2>/dev/null)" ] || fetch_lists
+have_lists || fetch_lists
 
 while :; do
   # What apt would do, read in the C locale, whose words are fixed, and

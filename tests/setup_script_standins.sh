@@ -36,10 +36,14 @@ say() { if german; then echo "$2"; else echo "$1"; fi >&2; }
 listed() { cat "$state"/lists/*_Packages 2>/dev/null | awk -v name="$1" '$1 == name { print; exit }'; }
 has_flag() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 flag_value() { echo " $1 " | sed -n "s/.* $2=\\([^ ]*\\) .*/\\1/p"; }
-now() { read -r time <"$state/clock" && echo "$time"; }
-# Whether another program holds the lock NAME now.
+now() { read -r seconds <"$state/clock" && echo "$seconds"; }
+# Whether another program holds the lock NAME now. The one that held the
+# lists' has fetched them when it lets go.
 held() {
-  [ -e "$state/lock-$1" ] && read -r until <"$state/lock-$1" && read -r time <"$state/clock" && [ "$time" -lt "$until" ]
+  [ -e "$state/lock-$1" ] && read -r until <"$state/lock-$1" && read -r seconds <"$state/clock" || return 1
+  [ "$seconds" -ge "$until" ] || return 0
+  [ "$1" != lists ] || cp "$state/mirror" "$state/lists/mirror.invalid_dists_stable_main_binary-amd64_Packages"
+  return 1
 }
 lock_file() {
   case $1 in
@@ -284,7 +288,7 @@ dpkg-query) standin_dpkg_query "$@" ;;
 lslocks) standin_lslocks "$@" ;;
 df) [ "$1" = -Pk ] && printf 'Filesystem 1024-blocks Used Available Capacity Mounted on\nstand-in 99999999 0 %s 1%% %s\n' "$(free_kb)" "$2" ;;
 date) [ "$*" = +%s ] && now ;;
-sleep) read -r time <"$state/clock" && echo $((time + $1)) >"$state/clock" ;;
+sleep) read -r seconds <"$state/clock" && echo $((seconds + $1)) >"$state/clock" ;;
 dpkg) [ "$*" = --print-architecture ] && echo amd64 ;;
 id) [ "$*" = -u ] && echo "$STANDIN_UID" ;;
 *)

@@ -79,8 +79,9 @@ dpkg'"'"'s lock held past the wait          | lock=dpkg                      | b
 same, in German                          | lock=dpkg lang=de              | build       | 1 | could not download .*lock for more than [0-9]+ minutes | sudo-n simulate download
 dpkg'"'"'s lock held a while                | lock=dpkg:30                   | build       | 0 | installing g\+\+ make cmake$           | sudo-n simulate download install
 the lists lock held past the wait, as root | root lists=missing lock=lists | build      | 1 | could not fetch the package lists: .*lock for more than | update update
-another run fetching the lists, as root  | root lists=missing lock=lists:5 | build      | 0 | installing g\+\+ make cmake$           | update( update)+ simulate download install
-same, in German                          | root lists=missing lock=lists:5 lang=de | build | 0 | installing g\+\+ make cmake$        | update( update)+ simulate download install
+another run fetching the lists, as root  | root lists=missing lock=lists:5 | build      | 0 | installing g\+\+ make cmake$           | update simulate download install
+same, in German                          | root lists=missing lock=lists:5 lang=de | build | 0 | installing g\+\+ make cmake$        | update simulate download install
+another run fetching lists that lack a package | lists=partial lock=lists:5 | build   | 0 | installing g\+\+ make cmake$           | sudo-n simulate update simulate download install
 another run downloading                  | lock=archives:30               | build       | 0 | waiting up to [0-9]+ minutes for .* to let go of .*archives/lock$ | sudo-n simulate download( download)+ install
 no room for the downloads                | room=2000                      | build       | 1 | could not download g\+\+ make cmake: it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
 same, in German                          | room=2000 lang=de              | build       | 1 | it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
