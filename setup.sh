@@ -84,6 +84,16 @@ not_installed() {
 missing=$(not_installed $packages)
 [ -z "$missing" ] && exit 0
 
+# Ctrl-C, a hang-up or a TERM stops the run once the command it is waiting
+# for has ended, and says so.
+interrupted() {
+  say "interrupted by SIG$1 before I had installed everything; run me again to finish"
+  exit $((128 + $2))
+}
+trap 'interrupted HUP 1' HUP
+trap 'interrupted INT 2' INT
+trap 'interrupted TERM 15' TERM
+
 as_root=""
 if [ "$(id -u)" != 0 ]; then
   command -v sudo >/dev/null || {
@@ -124,31 +134,134 @@ if [ -n "$(find "${dpkg_dir}updates" -maxdepth 1 -name '[0-9]*' -print 2>/dev/nu
   exit 1
 fi
 
-log=$(mktemp)
-sim=$(mktemp)
-trap 'rm -f "$log" "$log.status" "$sim"' EXIT
+tmp=$(mktemp -d) || {
+  say "could not make a temporary folder in ${TMPDIR:-/tmp} (mktemp said why above); set TMPDIR to a folder I can write in, then run me again"
+  exit 1
+}
+trap 'rm -rf "$tmp"' EXIT
+log=$tmp/log sim=$tmp/sim
 
 # Waits this long for another program that holds apt's or dpkg's lock.
-lock_wait=60
+lock_wait=600
 
-# Runs apt-get as root, its error output copied to $log, and returns its status.
-root_apt() {
+# Runs apt-get as root with DPkg::Lock::Timeout=$1 and the rest of the
+# arguments, its error output copied to $log, and sets apt_status. It
+# outlives a signal, to learn apt's status. Its output, where that is no
+# terminal, goes through cat, so that a failure to write it is noticed
+# ($tmp/lost) and apt never writes into a closed pipe. A Ctrl-C that a
+# caller made me ignore still stops apt-get, which would otherwise carry on
+# without the download methods it starts.
+run_apt() {
+  timeout=$1
+  shift
+  echo 1 >"$tmp/status"
+  if [ -t 1 ]; then
+    apt_pipeline "$@"
+  else
+    apt_pipeline "$@" | copy_output
+  fi
+  apt_status=$(cat "$tmp/status")
+  if [ -s "$tmp/lost" ]; then
+    say "could not write apt-get's output to my standard output ($(sed -n '1s/^cat: //p' "$tmp/lost")); send it where it can be written, then run me again"
+    exit 1
+  fi
+  [ "$apt_status" -le 128 ] || {
+    say "apt-get was interrupted by SIG$(kill -l "$apt_status") before it had finished; run me again to finish"
+    exit "$apt_status"
+  }
+  [ "$apt_status" = 0 ]
+}
+apt_pipeline() {
   {
     {
+      trap : HUP INT TERM
       code=0
-      $as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait "$@" 2>&1 >&3 3>&- || code=$?
-      echo "$code" >"$log.status"
-    } | tee "$log" >&2
+      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- || code=$?
+      echo "$code" >"$tmp/status"
+    } | (
+      trap '' HUP INT TERM
+      exec tee "$log"
+    ) >&2
   } 3>&1
-  return "$(cat "$log.status")"
+}
+copy_output() {
+  trap '' HUP INT TERM
+  cat 2>"$tmp/lost" || {
+    [ -s "$tmp/lost" ] || echo "cat: nothing reads it any more" >"$tmp/lost"
+    cat >/dev/null
+  }
 }
 
-# Stops when apt's last errors name one of its lock files, a name that no
+# The lock file that apt's last errors name, if any: a name that no
 # translation of apt's words changes.
+named_lock() {
+  for file in "${dpkg_dir}lock-frontend" "${dpkg_dir}lock" "${lists}lock" "${archives}lock"; do
+    grep -qF "$file" "$log" && echo "$file" && return
+  done
+  return 0
+}
+# Waits, until the deadline, while a program holds the lock of FILE, as
+# the kernel lists its locks; fails if it still does.
+wait_for_lock() {
+  sleep 2
+  inode=$(ls -i "$1" 2>/dev/null | awk '{ print $1 }')
+  while [ -n "$inode" ] && lslocks -n -r -o INODE 2>/dev/null | grep -qx "$inode"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 2
+  done
+}
+have_lists() { [ -n "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print 2>/dev/null)" ]; }
+
+# Runs apt-get as root (see run_apt), and returns its status. apt waits
+# itself only for dpkg's lock; for its lists' and its downloads', this tries
+# again each time the other program lets go, until lock_wait has passed.
+# A program that fetched the lists lets go of them before it has built
+# apt's cache from them, which a second update then would break: this
+# takes its lists instead (others_lists=yes).
+root_apt() {
+  deadline=$(($(date +%s) + lock_wait))
+  waiting=no others_lists=no
+  while :; do
+    left=$((deadline - $(date +%s)))
+    [ "$left" -gt 0 ] || left=0
+    run_apt "$left" "$@" && return 0
+    lock=$(named_lock)
+    [ -n "$lock" ] && [ "$(date +%s)" -lt "$deadline" ] || return "$apt_status"
+    [ "$waiting" = yes ] || say "waiting up to $((lock_wait / 60)) minutes for the other program to let go of $lock"
+    waiting=yes
+    if wait_for_lock "$lock" && [ "$lock" = "${lists}lock" ] && have_lists; then
+      others_lists=yes
+      return 0
+    fi
+  done
+}
+
+# Stops when apt's last errors name one of its lock files.
 stop_if_locked() {
-  grep -qF -e "${dpkg_dir}lock" -e "${lists}lock" -e "${archives}lock" "$log" || return 0
-  say "could not $1: another program held the package manager's lock for more than $lock_wait seconds (apt named it above); let it finish, then run me again"
+  [ -n "$(named_lock)" ] || return 0
+  say "could not $1: another program held the package manager's lock for more than $((lock_wait / 60)) minutes (apt named it above); let it finish, then run me again"
   exit 1
+}
+
+# Stops when the downloads need more room than their folder has.
+stop_if_no_room() {
+  # shellcheck disable=SC2086
+  need=$(apt-get --print-uris -qq install --no-install-recommends $missing 2>/dev/null |
+    awk '{ bytes += $3 } END { printf "%.0f", bytes / 1024 }')
+  free=$(df -Pk "$archives" 2>/dev/null | awk 'NR == 2 { print $4 }')
+  [ -n "$need" ] && [ -n "$free" ] && [ "$need" -gt "$free" ] || return 0
+  say "could not download$missing: it takes $(((need + 1023) / 1024)) MB in $archives, which has $((free / 1024)) MB free; make room there, then run me again"
+  exit 1
+}
+
+# How apt told why it failed: it begins each error with "E:", in every
+# language.
+apt_said() {
+  if grep -q '^E: ' "$log"; then
+    echo "apt said why above"
+  else
+    echo "apt-get ended with status $apt_status, and said nothing of why"
+  fi
 }
 
 fetched=no
@@ -157,13 +270,16 @@ fetch_lists() {
   # Every source must answer, and a mirror that does not must fail in
   # seconds rather than leave apt waiting.
   root_apt update -o APT::Update::Error-Mode=any -o Acquire::Retries=0 \
-    -o Acquire::http::Timeout=20 -o Acquire::https::Timeout=20 && fetched=yes && return
+    -o Acquire::http::Timeout=20 -o Acquire::https::Timeout=20 && {
+    [ "$others_lists" = yes ] || fetched=yes
+    return
+  }
   stop_if_locked "fetch the package lists"
-  say "could not fetch the package lists from this machine's apt sources (apt said why above); check them and the network, then run me again"
+  say "could not fetch the package lists from this machine's apt sources ($(apt_said)); check them and the network, then run me again"
   exit 1
 }
 
-[ -n "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print 2>/dev/null)" ] || fetch_lists
+have_lists || fetch_lists
 
 while :; do
   # What apt would do, read in the C locale, whose words are fixed, and
@@ -200,9 +316,10 @@ while :; do
   # shellcheck disable=SC2086
   root_apt install -d -y --no-install-recommends --no-remove $missing && break
   stop_if_locked "download$missing"
+  stop_if_no_room
   # The lists may name versions that the mirror no longer has.
   [ "$fetched" = no ] || {
-    say "could not download$missing from this machine's apt sources (apt said why above); check them and the network, then run me again"
+    say "could not download$missing from this machine's apt sources ($(apt_said)); check them and the network, then run me again"
     exit 1
   }
   fetch_lists
@@ -211,7 +328,7 @@ done
 # shellcheck disable=SC2086
 root_apt install -y --no-install-recommends --no-remove $missing || {
   stop_if_locked "install$missing"
-  say "apt-get could not install$missing (apt said why above)"
+  say "apt-get could not install$missing ($(apt_said))"
   exit 1
 }
 # shellcheck disable=SC2086

@@ -1,14 +1,25 @@
 #!/bin/sh
 # Stands in, by the name it is started as, for sudo, id, dpkg, dpkg-query,
-# apt-config and apt-get, so that tests can run setup.sh without touching
-# this machine. What they find and do is in the folder $STANDIN_DIR:
+# apt-config, apt-get, lslocks, df, date and sleep, so that tests can run
+# setup.sh without touching this machine, or waiting. What they find and do
+# is in the folder $STANDIN_DIR:
 #   dpkg.db              one line a package: its name, then dpkg's status
 #   mirror               one line a package the sources offer: its name, then
 #                        any of removes=NAME, provided-by=NAME, held-dependency,
 #                        no-candidate
 #   lists/*_Packages     what apt last fetched of the mirror; a line "old"
 #                        makes every download fail
-#   update-fails, lock-held, dpkg-fails   what goes wrong
+#   update-fails, update-silent, dpkg-fails   what goes wrong; update-silent
+#                        fails saying nothing, as apt can
+#   lock-lists, lock-archives, lock-dpkg   another program holds apt's lock
+#                        of the lists, of the downloads or of dpkg until the
+#                        time written in it
+#   clock                the time in seconds, which only sleep moves on
+#   room                 the kB free for the downloads (each takes 1024)
+#   interrupt            "terminal": a download gets the SIGINT of a Ctrl-C
+#                        at the terminal, as do all of setup.sh's processes;
+#                        "apt": only apt-get gets it, as when sudo passes it
+#                        on to apt's own terminal
 #   calls                what setup.sh asked of sudo and apt-get, a word each
 # and in $STANDIN_UID (id -u), $STANDIN_SUDO (nopasswd, or password, which
 # takes $STANDIN_PASSWORD at a terminal: right or wrong).
@@ -25,14 +36,39 @@ say() { if german; then echo "$2"; else echo "$1"; fi >&2; }
 listed() { cat "$state"/lists/*_Packages 2>/dev/null | awk -v name="$1" '$1 == name { print; exit }'; }
 has_flag() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 flag_value() { echo " $1 " | sed -n "s/.* $2=\\([^ ]*\\) .*/\\1/p"; }
+now() { read -r seconds <"$state/clock" && echo "$seconds"; }
+# Whether another program holds the lock NAME now. The one that held the
+# lists' has fetched them when it lets go.
+held() {
+  [ -e "$state/lock-$1" ] && read -r until <"$state/lock-$1" && read -r seconds <"$state/clock" || return 1
+  [ "$seconds" -ge "$until" ] || return 0
+  [ "$1" != lists ] || cp "$state/mirror" "$state/lists/mirror.invalid_dists_stable_main_binary-amd64_Packages"
+  return 1
+}
+lock_file() {
+  case $1 in
+  lists) echo "$state/lists/lock" ;;
+  archives) echo "$state/archives/lock" ;;
+  dpkg) echo "$state/dpkg/lock-frontend" ;;
+  esac
+}
+# apt's words when the lock NAME is held.
+refuse_lock() {
+  file=$(lock_file "$1")
+  say "E: Could not get lock $file. It is held by process 4242 (apt-get)" \
+    "E: Sperre $file konnte nicht erlangt werden. Sie wird von Prozess 4242 (apt-get) gehalten."
+  say "E: Unable to lock directory ${file%/*}/" "E: Das Verzeichnis ${file%/*}/ kann nicht gesperrt werden."
+  exit 100
+}
 
 standin_apt_get() {
-  simulate=no download=no no_remove=no no_recommends=no lock_wait="" command="" packages=""
+  simulate=no download=no print_uris=no no_remove=no no_recommends=no lock_wait="" command="" packages=""
   while [ $# -gt 0 ]; do
     case $1 in
     -s) simulate=yes ;;
     -d) download=yes ;;
-    -y | -q) ;;
+    -y | -q | -qq) ;;
+    --print-uris) print_uris=yes ;;
     --no-remove) no_remove=yes ;;
     --no-install-recommends) no_recommends=yes ;;
     -o)
@@ -48,9 +84,10 @@ standin_apt_get() {
     shift
   done
   tag=$command
+  [ "$print_uris" = yes ] && simulate=yes
   [ "$simulate" = yes ] && tag=simulate
   [ "$download" = yes ] && tag=download
-  call "$tag"
+  [ "$print_uris" = yes ] || call "$tag"
 
   if [ "$simulate" = no ]; then
     if [ "$STANDIN_UID" != 0 ]; then
@@ -61,17 +98,28 @@ standin_apt_get() {
       echo "stand-in apt-get: $tag without DPkg::Lock::Timeout would not wait for the lock" >&2
       exit 100
     fi
-    if [ -e "$state/lock-held" ]; then
-      lock=$state/dpkg/lock-frontend
-      [ "$command" = update ] && lock=$state/lists/lock
-      say "E: Could not get lock $lock. It is held by process 4242 (apt-get)" \
-        "E: Sperre $lock konnte nicht erlangt werden. Sie wird von Prozess 4242 (apt-get) gehalten."
-      exit 100
+    echo "Reading package lists..."
+    # apt waits DPkg::Lock::Timeout for dpkg's lock, and not at all for the
+    # others.
+    if [ "$command" = update ]; then
+      ! held lists || refuse_lock lists
+    else
+      if held dpkg; then
+        until=$(cat "$state/lock-dpkg")
+        if [ "$until" -le $(($(now) + lock_wait)) ]; then
+          echo "$until" >"$state/clock"
+        else
+          echo $(($(now) + lock_wait)) >"$state/clock"
+          refuse_lock dpkg
+        fi
+      fi
+      ! held archives || refuse_lock archives
     fi
   fi
 
   case $command in
   update)
+    [ ! -e "$state/update-silent" ] || exit 100
     if [ -e "$state/update-fails" ]; then
       say "E: Failed to fetch http://mirror.invalid/debian/dists/stable/InRelease  Could not resolve 'mirror.invalid'" \
         "E: Fehlschlag beim Holen von http://mirror.invalid/debian/dists/stable/InRelease  »mirror.invalid« konnte nicht aufgelöst werden."
@@ -118,6 +166,12 @@ standin_apt_get() {
     echo " $removes" >&2
   fi
 
+  if [ "$print_uris" = yes ]; then
+    for package in $installs; do
+      echo "'http://mirror.invalid/debian/pool/main/$package.deb' ${package}_1.0_amd64.deb 1048576 MD5Sum:0"
+    done
+    return
+  fi
   if [ "$simulate" = yes ]; then
     for package in $removes; do echo "Remv $package [1.0]"; done
     for package in $installs; do echo "Inst $package (1.0 Debian:stable [amd64])"; done
@@ -128,6 +182,21 @@ standin_apt_get() {
     exit 100
   fi
   if [ "$download" = yes ]; then
+    set -- $installs
+    if [ $(($# * 1024)) -gt "$(free_kb)" ]; then
+      say "E: You don't have enough free space in $state/archives/." "E: Sie haben nicht genug Platz in $state/archives/."
+      exit 100
+    fi
+    case $(cat "$state/interrupt" 2>/dev/null) in
+    terminal) kill -INT 0 ;;
+    apt) kill -INT $$ ;;
+    esac
+    if [ -e "$state/interrupt" ]; then
+      # Still here: apt-get ignores SIGINT, but its download methods do not.
+      say "E: Method http has died unexpectedly!" "E: Die Methode http ist unerwartet beendet worden!"
+      say "E: Sub-process http returned an error code (100)" "E: Unterprozess http hat Fehlercode zurückgegeben (100)"
+      exit 100
+    fi
     if cat "$state"/lists/*_Packages | grep -qx old; then
       say "E: Failed to fetch http://mirror.invalid/debian/pool/main/x/x.deb  404  Not Found" \
         "E: Fehlschlag beim Holen von http://mirror.invalid/debian/pool/main/x/x.deb  404  Not Found"
@@ -140,6 +209,15 @@ standin_apt_get() {
     exit 100
   fi
   for package in $installs; do echo "$package install ok installed" >>"$state/dpkg.db"; done
+}
+
+free_kb() { cat "$state/room" 2>/dev/null || echo 99999999; }
+
+standin_lslocks() {
+  [ "$*" = "-n -r -o INODE" ] || exit 1
+  for lock in lists archives dpkg; do
+    ! held "$lock" || ls -i "$(lock_file "$lock")" | awk '{ print $1 }'
+  done
 }
 
 standin_sudo() {
@@ -207,6 +285,10 @@ apt-get) standin_apt_get "$@" ;;
 apt-config) standin_apt_config "$@" ;;
 sudo) standin_sudo "$@" ;;
 dpkg-query) standin_dpkg_query "$@" ;;
+lslocks) standin_lslocks "$@" ;;
+df) [ "$1" = -Pk ] && printf 'Filesystem 1024-blocks Used Available Capacity Mounted on\nstand-in 99999999 0 %s 1%% %s\n' "$(free_kb)" "$2" ;;
+date) [ "$*" = +%s ] && now ;;
+sleep) read -r seconds <"$state/clock" && echo $((seconds + $1)) >"$state/clock" ;;
 dpkg) [ "$*" = --print-architecture ] && echo amd64 ;;
 id) [ "$*" = -u ] && echo "$STANDIN_UID" ;;
 *)

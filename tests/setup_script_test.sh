@@ -17,7 +17,7 @@ script=$(command -v script) || {
   echo "SKIPPED: script is missing (Debian: bsdutils)"
   exit 0
 }
-tools="sh cat cp env find grep mktemp rm sed tee tr true awk"
+tools="sh cat cp env find grep ls mktemp rm sed tee tr true awk"
 # The program NAME on PATH, even where the shell has a builtin of that name.
 program() {
   (
@@ -42,9 +42,17 @@ program() {
 #                    has it only as a virtual package, cannot install it
 #                    for a held dependency, or installs it only by
 #                    removing Q
-#   update=fails lock=held dpkg=fails interrupted no-sources lang=de
+#   lock=lists|archives|dpkg[:S]   another program holds that lock of apt's
+#                    for S seconds, or for ever
+#   room=K           K kB free for the downloads, which take 1024 each
+#   interrupt=terminal|apt   a Ctrl-C at the terminal during the download,
+#                    or one that only apt gets (see the stand-ins)
+#   ignoring=INT     setup.sh is started ignoring SIGINT
+#   out=full         setup.sh's output goes to /dev/full
+#   tmpdir=missing   TMPDIR names no folder
+#   update=fails|silent dpkg=fails interrupted no-sources lang=de
 # Columns: what | world | arguments | status | last setup.sh: line (ERE,
-# "-" for none) | calls ("-" for none).
+# "-" for none) | calls (an ERE for all of them, "-" for none).
 cases='
 installs what is missing                 |                                | build       | 0 | ^setup.sh: installing g\+\+ make cmake$ | sudo-n simulate download install
 counts held packages as installed         | sudo=none held=g++ have=make,cmake | build  | 0 | -                                      | -
@@ -67,9 +75,22 @@ no candidate                             | virtual=make offers-no=cmake   | buil
 an install that would remove a package   | conflict=cmake:busybox         | build       | 1 | would remove busybox, and I remove nothing | sudo-n simulate
 same, in German                          | conflict=cmake:busybox lang=de | build       | 1 | would remove busybox, and I remove nothing | sudo-n simulate
 a held dependency fetches no lists       | broken=cmake                   | build       | 1 | cannot install g\+\+ make cmake beside | sudo-n simulate simulate
-the lock held past the wait              | lock=held                      | build       | 1 | could not download .*lock for more than [0-9]+ seconds | sudo-n simulate download
-same, in German                          | lock=held lang=de              | build       | 1 | could not download .*lock for more than [0-9]+ seconds | sudo-n simulate download
-the lists lock held, as root             | root lists=missing lock=held   | build       | 1 | could not fetch the package lists: .*lock | update
+dpkg'"'"'s lock held past the wait          | lock=dpkg                      | build       | 1 | could not download .*lock for more than [0-9]+ minutes | sudo-n simulate download
+same, in German                          | lock=dpkg lang=de              | build       | 1 | could not download .*lock for more than [0-9]+ minutes | sudo-n simulate download
+dpkg'"'"'s lock held a while                | lock=dpkg:30                   | build       | 0 | installing g\+\+ make cmake$           | sudo-n simulate download install
+the lists lock held past the wait, as root | root lists=missing lock=lists | build      | 1 | could not fetch the package lists: .*lock for more than | update update
+another run fetching the lists, as root  | root lists=missing lock=lists:5 | build      | 0 | installing g\+\+ make cmake$           | update simulate download install
+same, in German                          | root lists=missing lock=lists:5 lang=de | build | 0 | installing g\+\+ make cmake$        | update simulate download install
+another run fetching lists that lack a package | lists=partial lock=lists:5 | build   | 0 | installing g\+\+ make cmake$           | sudo-n simulate update simulate download install
+another run downloading                  | lock=archives:30               | build       | 0 | waiting up to [0-9]+ minutes for .* to let go of .*archives/lock$ | sudo-n simulate download( download)+ install
+no room for the downloads                | room=2000                      | build       | 1 | could not download g\+\+ make cmake: it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
+same, in German                          | room=2000 lang=de              | build       | 1 | it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
+Ctrl-C at the terminal                   | interrupt=terminal             | build       | 130 | interrupted by SIGINT                | sudo-n simulate download
+Ctrl-C that only apt gets                | interrupt=apt                  | build       | 130 | apt-get was interrupted by SIGINT    | sudo-n simulate download
+Ctrl-C, started ignoring SIGINT          | interrupt=terminal ignoring=INT | build      | 130 | apt-get was interrupted by SIGINT    | sudo-n simulate download
+output to a full device                  | out=full                       | build       | 1 | could not write apt-get.s output to my standard output \(write error: No space left on device\) | sudo-n simulate download
+lists that fail to come, unexplained     | lists=missing update=silent    | build       | 1 | could not fetch the package lists .*ended with status 100, and said nothing of why | sudo-n update
+no folder for temporary files            | tmpdir=missing                 | build       | 1 | could not make a temporary folder in .*/none \(mktemp said why | sudo-n
 dpkg fails                               | dpkg=fails                     | build       | 1 | apt-get could not install g\+\+ make cmake \( | sudo-n simulate download install
 apt installs a virtual package'"'"'s provider | virtual=cmake:cmake-data        | build    | 1 | but dpkg has not installed cmake$      | sudo-n simulate download install
 no mode                                  |                                |             | 2 | name what to install; usage: sh setup.sh build . test . cross . ci$ | -
@@ -91,13 +112,17 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   count=$((count + 1))
   dir=$work/$count
   mkdir -p "$dir/bin" "$dir/lists" "$dir/archives" "$dir/dpkg/updates" "$dir/sources.list.d"
+  : >"$dir/lists/lock"
+  : >"$dir/archives/lock"
+  : >"$dir/dpkg/lock-frontend"
   for tool in $tools; do ln -s "$(program "$tool")" "$dir/bin/$tool"; done
-  for tool in apt-get apt-config dpkg dpkg-query id sudo; do ln -s "$standins" "$dir/bin/$tool"; done
+  for tool in apt-get apt-config dpkg dpkg-query id sudo lslocks df date sleep; do ln -s "$standins" "$dir/bin/$tool"; done
   printf '%s\n' g++ make cmake busybox >"$dir/mirror"
   : >"$dir/dpkg.db"
   : >"$dir/calls"
+  echo 1000000 >"$dir/clock"
   echo "deb http://mirror.invalid/debian stable main" >"$dir/sources.list"
-  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh
+  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring=""
 
   for word in $world; do
     value=${word#*=}
@@ -118,7 +143,14 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     broken=*) sed -i "s/^${value}\$/& held-dependency/" "$dir/mirror" ;;
     conflict=*) sed -i "s/^${value%%:*}\$/& removes=${value#*:}/" "$dir/mirror" ;;
     update=fails) : >"$dir/update-fails" ;;
-    lock=held) : >"$dir/lock-held" ;;
+    update=silent) : >"$dir/update-silent" ;;
+    lock=*:*) echo $((1000000 + ${value#*:})) >"$dir/lock-${value%:*}" ;;
+    lock=*) echo 9999999999 >"$dir/lock-$value" ;;
+    room=*) echo "$value" >"$dir/room" ;;
+    interrupt=*) echo "$value" >"$dir/interrupt" ;;
+    ignoring=INT) ignoring=INT ;;
+    out=full) out=/dev/full ;;
+    tmpdir=missing) tmpdir=$dir/none ;;
     dpkg=fails) : >"$dir/dpkg-fails" ;;
     interrupted) : >"$dir/dpkg/updates/0001" ;;
     no-sources) echo "# deb http://mirror.invalid/debian stable main" >"$dir/sources.list" ;;
@@ -138,6 +170,9 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   # shellcheck disable=SC2086 # the arguments, a word each
   set -- env -i PATH="$dir/bin" HOME="$dir" LANG="$lang" SHELL="$dir/bin/sh" STANDIN_DIR="$dir" STANDIN_UID="$uid" \
     STANDIN_SUDO="$sudo" STANDIN_PASSWORD="$password"
+  [ -z "$tmpdir" ] || set -- "$@" TMPDIR="$tmpdir"
+  # shellcheck disable=SC2016 # expanded by the shell it starts
+  [ -z "$ignoring" ] || set -- "$@" sh -c 'trap "" INT; exec "$@"' sh
   status=0
   if [ "$tty" = yes ]; then
     # script(1) gives setup.sh a terminal, and prints all it says.
@@ -147,7 +182,7 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     tr -d '\r' <"$dir/said" >"$dir/err"
   else
     # shellcheck disable=SC2086
-    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$dir/out" 2>"$dir/err" || status=$?
+    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$out" 2>"$dir/err" || status=$?
   fi
   last_line=$(grep '^setup.sh: ' "$dir/err" | tail -n 1) || :
   calls=$(tr '\n' ' ' <"$dir/calls" | sed 's/ $//')
@@ -165,7 +200,7 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   # A failure says its cause last.
   [ "$status" = 0 ] || [ "$(tail -n 1 "$dir/err")" = "$last_line" ] || wrong="$wrong
   it did not end with a setup.sh: line"
-  [ "${calls:--}" = "$want_calls" ] || wrong="$wrong
+  echo "${calls:--}" | grep -Eqx -- "$want_calls" || wrong="$wrong
   it called \"${calls:--}\", not \"$want_calls\""
   if [ -n "$wrong" ]; then
     echo "FAILED: $what (world: ${world:-as it is}; arguments: ${arguments:-none}):$wrong"
