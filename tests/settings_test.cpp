@@ -160,6 +160,9 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
     BuildTree tree;
     std::string log;
     const int status = configureWith(tree, c.settings, log);
+    // groff would date its PostScript by it too, which a 32-bit time_t (as
+    // on Debian's i386) cannot hold past 2038.
+    sourceDateEpoch.reset();
     if (c.refused != nullptr) {
         EXPECT_NE(status, 0) << log;
         EXPECT_NE(log.find(std::string(c.refused) + " is "), std::string::npos) << log;
