@@ -103,6 +103,8 @@ endfunction()
 
 skip_without(dpkg-dev dpkg-buildpackage)
 skip_without(debhelper dh)
+# The package builds with ninja (debian/rules), which the suite does not need.
+skip_without(ninja-build ninja)
 
 if(STEP STREQUAL "build")
   build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS=parallel=2"
