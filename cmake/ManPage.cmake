@@ -1,48 +1,10 @@
 # Makes the manual page from src/ostrafel.6.in with the build settings and
 # the release's date, so that it never disagrees with the program.
 
-# The date is SOURCE_DATE_EPOCH's where the builder sets it, as Debian's tools
-# do, and otherwise the latest changelog entry's; never the clock's, so that
-# one source gives the same page whenever it is built. An empty one is unset.
-# The date is counted here, in math(EXPR)'s 64-bit integers, as string(TIMESTAMP)
-# stops at 2038 where CMake's time_t is 32-bit (Debian's i386).
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT epoch STREQUAL "")
-  # Twelve digits hold every second before the year 10000, and no number
-  # that overflows the sums.
-  string(REGEX REPLACE "^0+(.)" "\\1" seconds "${epoch}")
-  string(LENGTH "${seconds}" digits)
-  set(year 10000)
-  if(epoch MATCHES "^[0-9]+$" AND digits LESS_EQUAL 12)
-    # The civil date of a day count, by 400-year eras from 0000-03-01, in
-    # which a leap day ends each year.
-    math(EXPR day "${seconds} / 86400 + 719468")
-    math(EXPR era "${day} / 146097")
-    math(EXPR day_of_era "${day} - ${era} * 146097")
-    math(EXPR year_of_era "(${day_of_era} - ${day_of_era} / 1460 + ${day_of_era} / 36524 - ${day_of_era} / 146096) / 365")
-    math(EXPR day_of_year "${day_of_era} - (365 * ${year_of_era} + ${year_of_era} / 4 - ${year_of_era} / 100)")
-    math(EXPR month_from_march "(5 * ${day_of_year} + 2) / 153")
-    math(EXPR day_of_month "${day_of_year} - (153 * ${month_from_march} + 2) / 5 + 1")
-    math(EXPR year "${era} * 400 + ${year_of_era}")
-    if(month_from_march LESS 10)
-      math(EXPR month "${month_from_march} + 3")
-    else()
-      math(EXPR month "${month_from_march} - 9")
-      math(EXPR year "${year} + 1")
-    endif()
-  endif()
-  # The page's date has a four-digit year.
-  if(year GREATER 9999)
-    message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}': it must be a whole number of seconds "
-      "since 1970-01-01 00:00 UTC, before the year 10000; or empty, to date the manual page by ${OSTRAFEL_CHANGELOG}.")
-  endif()
-  foreach(part month day_of_month)
-    if(${part} LESS 10)
-      set(${part} "0${${part}}")
-    endif()
-  endforeach()
-  set(OSTRAFEL_SOURCE_DATE "${year}-${month}-${day_of_month}")
-else()
+# The date is SOURCE_DATE_EPOCH's (cmake/SourceDateEpoch.cmake) where the
+# builder sets it, and otherwise the latest changelog entry's; never the
+# clock's, so that one source gives the same page whenever it is built.
+if(NOT DEFINED OSTRAFEL_SOURCE_DATE)
   file(STRINGS "${OSTRAFEL_CHANGELOG}" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C date -u -d "${released}" +%Y-%m-%d

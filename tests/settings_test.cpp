@@ -169,8 +169,9 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
         return;
     }
     ASSERT_EQ(status, 0) << log;
-    if (c.date != nullptr)
+    if (c.date != nullptr) {
         EXPECT_EQ(pageDate(tree), c.date);
+    }
     // What is accepted makes a manual page, which the configure writes.
     if (std::string(thisBuild::groff).empty())
         GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
