@@ -1,20 +1,10 @@
 # Makes the manual page from src/ostrafel.6.in with the build settings and
 # the release's date, so that it never disagrees with the program.
 
-# The date is SOURCE_DATE_EPOCH's where the builder sets it, as Debian's tools
-# do, and otherwise the latest changelog entry's; never the clock's, so that
-# one source gives the same page whenever it is built. An empty one is unset.
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT epoch STREQUAL "")
-  if(epoch MATCHES "^[0-9]+$")
-    string(TIMESTAMP OSTRAFEL_SOURCE_DATE "%Y-%m-%d" UTC)
-  endif()
-  # The page's date has a four-digit year.
-  if(NOT OSTRAFEL_SOURCE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
-    message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}': it must be a whole number of seconds "
-      "since 1970-01-01 00:00 UTC, before the year 10000; or empty, to date the manual page by ${OSTRAFEL_CHANGELOG}.")
-  endif()
-else()
+# The date is SOURCE_DATE_EPOCH's (cmake/SourceDateEpoch.cmake) where the
+# builder sets it, and otherwise the latest changelog entry's; never the
+# clock's, so that one source gives the same page whenever it is built.
+if(NOT DEFINED OSTRAFEL_SOURCE_DATE)
   file(STRINGS "${OSTRAFEL_CHANGELOG}" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" released "${trailer}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C date -u -d "${released}" +%Y-%m-%d

@@ -1,13 +1,19 @@
 # Makes Debian's package of the source in SOURCE_DIR as a packager does, with
 # dpkg-buildpackage, from a copy of the source in a folder below WORK_DIR,
 # and checks it. STEP says which part this run does:
-#   build         makes the package twice, side by side: in WORK_DIR/first,
-#                 and in WORK_DIR/second from files checked out at another
-#                 time, under another umask, time zone, locale and number of
-#                 jobs; the other steps use them
+#   build         makes the package twice, side by side: in WORK_DIR/first
+#                 as dpkg-buildpackage does by default, with the package's
+#                 tests and parallel jobs, and in WORK_DIR/second without
+#                 its tests (nocheck), from files checked out at another
+#                 time (the second after the release's, which must not
+#                 show, and not a later one, which ninja takes for a clock
+#                 gone wrong), under another umask, time zone, locale and
+#                 number of jobs; the other steps use them
 #   contents      its layout and control fields, and the program run from it
 #   lintian       this machine's lintian passes the .changes by the rule of
 #                 lintian.cmake
+#   hardening-check  this machine's hardening-check passes its program
+#   blhc          blhc finds every flag of Debian's in the first build's log
 #   reproducible  the two builds made the same .deb
 #   cmake -DSTEP=... -DSOURCE_DIR=... -DWORK_DIR=... [-DBUILD_DIR=...] [-DVERSION=...]
 #         -P debian_package.cmake
@@ -29,8 +35,9 @@ endfunction()
 
 # Builds the package twice, side by side, each from a copy of the source in
 # a folder of its own: WORK_DIR/first as the shell commands in FIRST leave the
-# environment, WORK_DIR/second as those in SECOND do. The suite is the
-# source's own test run, not the package's (nocheck).
+# environment, WORK_DIR/second as those in SECOND do. Both start from the
+# environment of Debian's builders, who build with the release's own compiler
+# and flags: this one's CC, CXX and flags are the source's own test run's.
 function(build_packages first second)
   # What a clean checkout holds: no build trees, whatever their names (the
   # tree that runs this, BUILD_DIR, and any folder with a CMake cache), nor
@@ -57,7 +64,8 @@ function(build_packages first second)
   endforeach()
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH --unset=MAKEFLAGS --unset=MFLAGS
-            "DEB_BUILD_PROFILES=nocheck" sh -c [[
+            --unset=DEB_BUILD_PROFILES --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
+            --unset=LDFLAGS sh -c [[
       build() { (cd "$1/ostrafel" && eval "$2" && dpkg-buildpackage -us -uc) >"$1/build.log" 2>&1; }
       build "$0" "$1" & first=$!
       build "$2" "$3" || exit 1
@@ -87,11 +95,13 @@ endfunction()
 
 skip_without(dpkg-dev dpkg-buildpackage)
 skip_without(debhelper dh)
+# The package builds with ninja (debian/rules), which the suite does not need.
+skip_without(ninja-build ninja)
 
 if(STEP STREQUAL "build")
-  build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS='nocheck parallel=2'"
-    [[umask 002 && find . -exec touch -h -d '2031-02-03 04:05:06' {} + &&
-      export LC_ALL=C.UTF-8 TZ=XST-14 DEB_BUILD_OPTIONS='nocheck parallel=1']])
+  build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS=parallel=2"
+    [[umask 002 && find . -exec touch -h -d "@$(($(dpkg-parsechangelog -STimestamp) + 1))" {} + &&
+      export LC_ALL=C.UTF-8 TZ=XST-14 DEB_BUILD_OPTIONS='nocheck parallel=1' DEB_BUILD_PROFILES=nocheck]])
   built_package(first)
   built_package(second)
   message(STATUS "made ${PACKAGE} twice")
@@ -137,6 +147,38 @@ elseif(STEP STREQUAL "lintian")
   built_package(first)
   include("${CMAKE_CURRENT_LIST_DIR}/lintian.cmake")
 
+elseif(STEP STREQUAL "hardening-check")
+  skip_without(devscripts hardening-check)
+  built_package(first)
+  set(root "${WORK_DIR}/hardening-check")
+  file(REMOVE_RECURSE "${root}")
+  run_or_fail(dpkg-deb -x "${PACKAGE}" "${root}")
+  # Two checks look for a marking that the linker gives a program only when
+  # every object in it has it, and the C library's start files (Scrt1.o,
+  # crti.o) have none, on Debian 12, 13 and unstable alike, so they are
+  # turned off where this hardening-check has them:
+  # --nocfprotection: x86's IBT and SHSTK, that -fcf-protection asks for.
+  # --nobranchprotection: arm64's BTI and PAC (hardening-check 2.25 and later
+  #   look for them on every architecture).
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C hardening-check --help
+    OUTPUT_VARIABLE offered ERROR_VARIABLE offered)
+  set(options "")
+  foreach(option --nocfprotection --nobranchprotection)
+    string(FIND "${offered}" "${option}" at)
+    if(NOT at EQUAL -1)
+      list(APPEND options ${option})
+    endif()
+  endforeach()
+  run_or_fail(hardening-check ${options} -- "${root}/usr/games/ostrafel")
+  message(STATUS "hardening-check ${options}:\n${output}")
+
+elseif(STEP STREQUAL "blhc")
+  skip_without(blhc blhc)
+  built_package(first)
+  # Every flag but PIE, which Debian's compilers apply unasked (--debian).
+  run_or_fail(blhc --all --debian "${WORK_DIR}/first/build.log")
+  message(STATUS "blhc --all --debian on ${WORK_DIR}/first/build.log:\n${output}")
+
 elseif(STEP STREQUAL "reproducible")
   built_package(first)
   set(first "${PACKAGE}")
@@ -149,5 +191,5 @@ elseif(STEP STREQUAL "reproducible")
   message(STATUS "two builds, one package: ${first}")
 
 else()
-  message(FATAL_ERROR "STEP is '${STEP}': it must be build, contents, lintian or reproducible")
+  message(FATAL_ERROR "STEP is '${STEP}': it must be build, contents, lintian, hardening-check, blhc or reproducible")
 endif()

@@ -145,6 +145,8 @@ struct Configure {
     const char* refused = nullptr;
     // The configure's SOURCE_DATE_EPOCH; the tests' own when none.
     const char* sourceDateEpoch = nullptr;
+    // The manual page's date that it gives, where the case checks it.
+    const char* date = nullptr;
 };
 
 class SettingValues : public testing::TestWithParam<Configure> { };
@@ -158,12 +160,18 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
     BuildTree tree;
     std::string log;
     const int status = configureWith(tree, c.settings, log);
+    // groff would date its PostScript by it too, which a 32-bit time_t (as
+    // on Debian's i386) cannot hold past 2038.
+    sourceDateEpoch.reset();
     if (c.refused != nullptr) {
         EXPECT_NE(status, 0) << log;
         EXPECT_NE(log.find(std::string(c.refused) + " is "), std::string::npos) << log;
         return;
     }
     ASSERT_EQ(status, 0) << log;
+    if (c.date != nullptr) {
+        EXPECT_EQ(pageDate(tree), c.date);
+    }
     // What is accepted makes a manual page, which the configure writes.
     if (std::string(thisBuild::groff).empty())
         GTEST_SKIP() << "no groff to render the manual page with (Debian: groff-base)";
@@ -212,7 +220,14 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingValues,
         Configure { "NegativeSourceDateEpoch", {}, "SOURCE_DATE_EPOCH", "-1" },
         Configure { "SourceDateEpochInWords", {}, "SOURCE_DATE_EPOCH", "abc" },
         Configure { "FractionalSourceDateEpoch", {}, "SOURCE_DATE_EPOCH", "1.5" },
-        Configure { "SourceDateEpochAfterTheYear9999", {}, "SOURCE_DATE_EPOCH", "253402300800" }),
+        Configure { "SourceDateEpochAfterTheYear9999", {}, "SOURCE_DATE_EPOCH", "253402300800" },
+        Configure { "SourceDateEpochBeyond64Bits", {}, "SOURCE_DATE_EPOCH", "18446744073709551616" },
+        // The date is counted for any year the page can show, past 2038 too,
+        // where a 32-bit time_t ends, and by the Gregorian leap years.
+        Configure { "SourceDateEpochOfTheFirstSecond", {}, nullptr, "0", "1970-01-01" },
+        Configure { "SourceDateEpochAfter2038", {}, nullptr, "2147483648", "2038-01-19" },
+        Configure { "SourceDateEpochOnALeapDayOfACentury", {}, nullptr, "951868799", "2000-02-29" },
+        Configure { "SourceDateEpochOnTheLastDayOf9999", {}, nullptr, "253402300799", "9999-12-31" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -5,13 +5,14 @@ option(OSTRAFEL_TEST_PACKAGE "Test Debian's package of this source" ON)
 if(OSTRAFEL_TEST_PACKAGE AND NOT WIN32)
   set(package_check "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
       "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/debian" -DVERSION=${PROJECT_VERSION})
-  foreach(step build contents lintian reproducible)
+  foreach(step build contents lintian hardening-check blhc reproducible)
     set(name Package.${step})
     add_test(NAME ${name} COMMAND ${package_check} -DSTEP=${step} -P "${CMAKE_CURRENT_SOURCE_DIR}/debian_package.cmake")
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "SKIPPED:")
   endforeach()
   set_tests_properties(Package.build PROPERTIES FIXTURES_SETUP debian-package)
-  set_tests_properties(Package.contents Package.lintian Package.reproducible PROPERTIES FIXTURES_REQUIRED debian-package)
+  set_tests_properties(Package.contents Package.lintian Package.hardening-check Package.blhc Package.reproducible
+                       PROPERTIES FIXTURES_REQUIRED debian-package)
   # The slowest checks: start them first, and lintian as soon as it can.
   set_tests_properties(Package.build Package.lintian PROPERTIES COST 100)
   # Its source package, made in a tree that was built in, holds the source alone.
