@@ -41,14 +41,15 @@ row_packages() {
 
 build="g++ make cmake"
 # GoogleTest; groff renders the manual page and mandoc lints it;
-# build-essential, debhelper and lintian make and check the Debian package;
+# build-essential, debhelper and ninja-build make the Debian package, and
+# lintian, devscripts' hardening-check and blhc check it;
 # desktop-file-utils and appstream validate the desktop entry and metadata,
 # and python3-yaml reads the Salsa CI file.
-test="$build libgtest-dev groff-base build-essential debhelper lintian desktop-file-utils appstream mandoc python3-yaml $(row_packages 1)"
+test="$build libgtest-dev groff-base mandoc build-essential debhelper ninja-build lintian devscripts blhc desktop-file-utils appstream python3-yaml $(row_packages 1)"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
 cross="$test qemu-user $(row_packages 0)"
-ci="$cross clang clang-tidy cppcheck clang-format g++-mingw-w64-x86-64-posix wine wine64 debootstrap piuparts autopkgtest devscripts locales valgrind strace"
+ci="$cross clang clang-tidy cppcheck clang-format g++-mingw-w64-x86-64-posix wine wine64 debootstrap piuparts autopkgtest locales valgrind strace"
 
 usage="usage: sh setup.sh build | test | cross | ci"
 case "${1:-}" in

@@ -31,7 +31,9 @@ int cmake(std::vector<std::string> arguments, std::string& log)
 
 // The results of CMake's checks of the compiler and linker in the cache
 // CACHE, as a script for cmake -C: the cache entries whose help reads
-// "Test NAME", whose values are true or false. None when there is no CACHE.
+// "Test NAME", whose values are true or false, and the executable format,
+// which CMake finds beside the compiler files, and without which Ninja's
+// trees cannot link. None when there is no CACHE.
 std::string checkResults(const std::string& cache)
 {
     std::ifstream file(cache);
@@ -39,9 +41,12 @@ std::string checkResults(const std::string& cache)
     std::string help;
     for (std::string line; std::getline(file, line); help = line) {
         const std::size_t type = line.find(":INTERNAL=");
-        if (type != std::string::npos && help == "//Test " + line.substr(0, type))
-            script += "set(" + line.substr(0, type) + " \"" + line.substr(type + std::strlen(":INTERNAL="))
-                + "\" CACHE INTERNAL \"\")\n";
+        if (type == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, type);
+        if (help == "//Test " + name || name == "CMAKE_EXECUTABLE_FORMAT")
+            script
+                += "set(" + name + " \"" + line.substr(type + std::strlen(":INTERNAL=")) + "\" CACHE INTERNAL \"\")\n";
     }
     return script;
 }
