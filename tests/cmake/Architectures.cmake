@@ -80,7 +80,7 @@ function(ostrafel_test_architecture arch)
     EXTRA_ARGS "--program=${program}" "--clock-library=${tree}/tests/libfake_clock.so"
                "--architecture=${arch}" "--other-settings-tree=${other_tree}" ${emulator})
   # Debian's cross compilers are g++, which fortifies printf.
-  ostrafel_add_elf_checks(${arch}. "${program}" "$<NOT:$<CONFIG:Debug>>")
+  ostrafel_add_elf_checks(${arch}. "${program}" 1)
 endfunction()
 
 foreach(arch IN LISTS tested_architectures)
