@@ -109,6 +109,7 @@ copy_tree() {
 new_root() {
   local point
   root=$CI_WORK/roots/$name
+  mkdir -p "$CI_WORK/roots"
   cp -a "$CI_WORK/base/$base" "$root"
   find "$root/var/lib/apt/lists" -maxdepth 1 -type f -delete
   for point in proc dev dev/pts; do
