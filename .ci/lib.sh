@@ -170,6 +170,8 @@ debootstrap_root() {
 
 # --- Stages
 
+# A stage's builds share no jobs with CI's make.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 if [ "$1" = --leave ]; then
   leave
   exit

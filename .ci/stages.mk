@@ -66,10 +66,11 @@ wrap-and-sort-sid: tools-sid                  ; $(ci) tools:sid 'wrap-and-sort -
 # reprotest-sid: tools-sid                    ; $(ci) tools:sid 'COMMAND'
 
 # On this machine: g++ with warnings as errors, and the suite in French
-# (the C locale's run is fresh-R's), with the start-up benchmark, which is
-# printed but judged by nothing; clang++; g++'s sanitizers; MinGW-w64's
-# build under Wine; and the sources' format and shell lint.
-gcc:                                          ; $(ci) machine '$(host-only) gcc && cmake --build --preset gcc && $(french) ctest --preset gcc && { bench/startup.sh build-gcc || echo the benchmark could not run; }'
+# (the C locale's run is fresh-R's), and on its build the start-up
+# benchmark, printed but judged by nothing; clang++; g++'s sanitizers;
+# MinGW-w64's build under Wine; and the sources' format and shell lint.
+gcc:                                          ; $(ci) machine '$(host-only) gcc && cmake --build --preset gcc && $(french) ctest --preset gcc'
+bench: gcc                                    ; $(ci) machine 'benchmark build-gcc'
 clang:                                        ; $(ci) machine '$(host-only) clang && cmake --build --preset clang && ctest --preset clang'
 sanitize:                                     ; $(ci) machine '$(host-only) sanitize && cmake --build --preset sanitize && ctest --preset sanitize'
 windows:                                      ; $(ci) machine 'cmake --workflow --preset windows'

@@ -133,6 +133,11 @@ cross_package() {
   step report "a whole report" check_report "$stage_logs/report.txt"
 }
 
+# Prints bench/startup.sh's measures of the program in BUILD.
+benchmark() {
+  bench/startup.sh "$1" || echo "the benchmark could not run"
+}
+
 # The sources' format, and shell lint: shellcheck on every shell script,
 # checkbashisms on those for /bin/sh.
 format() {
