@@ -21,7 +21,7 @@ ci = @bash .ci/lib.sh $@
 root-%:                                       ; $(ci) machine 'debootstrap_root $*'
 tools-%: root-%                               ; $(ci) tools:$* 'install_tools $(tools-packages) $(tools-packages-$*)'
 tools-packages = clang clang-tidy cppcheck
-tools-packages-sid = devscripts
+tools-packages-sid = devscripts python3-debian
 
 # A new user's machine of each release: the README's two commands, then the
 # package as the README builds it, whose suite runs with Debian's flags, the
