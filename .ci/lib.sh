@@ -131,13 +131,13 @@ place() {
   tools:"$CI_RELEASE") echo "on this machine, which runs ${1#tools:}" ;;
   tools:*)
     base=${1#tools:}
+    root_env=(CMAKE_BUILD_PARALLEL_LEVEL="$jobs")
     if [ "$name" = "tools-$base" ]; then
       new_root
-      root_env=(CMAKE_BUILD_PARALLEL_LEVEL="$jobs")
       return
     fi
-    # A stage that changes nothing in the root but its own tree.
-    root_env=(CMAKE_BUILD_PARALLEL_LEVEL="$jobs")
+    # The other stages of these tools change nothing in their root but a
+    # tree of their own.
     root=$CI_WORK/roots/tools-$base
     tree=$root/root/$name
     copy_tree "$tree"
@@ -149,6 +149,14 @@ place() {
   esac
 }
 
+# debootstrap_into DIR OPTION... RELEASE: debootstrap from this machine's
+# mirror, once more from the start should the mirror fail it once.
+debootstrap_into() {
+  local dir=$1
+  shift
+  debootstrap "$@" "$dir" "$CI_MIRROR" || { rm -rf "$dir" && debootstrap "$@" "$dir" "$CI_MIRROR"; }
+}
+
 # Makes the minimal root BASE (RELEASE, or RELEASE-i386) in CI_WORK/base,
 # from this machine's mirror, for new_root to copy.
 debootstrap_root() {
@@ -156,8 +164,7 @@ debootstrap_root() {
   arch=$(dpkg --print-architecture)
   if [ "$release" != "$1" ]; then arch=i386; fi
   mkdir -p "$CI_WORK/base"
-  step debootstrap "debootstrap --arch=$arch --variant=minbase $release" \
-    debootstrap --arch="$arch" --variant=minbase "$release" "$dir" "$CI_MIRROR"
+  step debootstrap "debootstrap --arch=$arch --variant=minbase $release" debootstrap_into "$dir" --arch="$arch" --variant=minbase "$release"
   # This machine's mirror of unstable is a snapshot, whose lists apt would
   # call expired. Only CI's roots say so, and only they leave dpkg's
   # writes unsynced, as roots thrown away after the run; setup.sh does

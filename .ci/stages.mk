@@ -23,11 +23,11 @@ tools-%: root-%                               ; $(ci) tools:$* 'install_tools $(
 tools-packages = clang clang-tidy cppcheck
 tools-packages-sid = devscripts python3-debian
 
-# A new user's machine of each release: the README's two commands, then the
-# package as the README builds it, whose suite runs with Debian's flags, the
-# autopkgtest (the suite against the installed program, as a user), and
-# its clean. The README's test command is the one run of the suite with
-# R's g++ for amd64, and with R's i686 g++ for i386.
+# A new user's machine of each release, in the README's order: its two
+# commands (setup.sh from nothing; the one run of the suite with R's g++
+# for amd64, and with R's i686 g++ for i386), then the package as the
+# README builds it (its suite with Debian's flags), the autopkgtest (the
+# suite against the installed program, as a user) and the package's clean.
 fresh-bookworm: root-bookworm                 ; $(ci) fresh:bookworm 'fresh'
 fresh-trixie: root-trixie                     ; $(ci) fresh:trixie 'fresh'
 fresh-sid: root-sid                           ; $(ci) fresh:sid 'fresh'
@@ -39,22 +39,24 @@ piuparts-trixie: root-trixie fresh-trixie     ; $(ci) machine 'piuparts_stage tr
 piuparts-sid: root-sid fresh-sid              ; $(ci) machine 'piuparts_stage sid'
 upgrade: root-bookworm fresh-bookworm fresh-trixie ; $(ci) machine 'upgrade'
 
-# The package built natively for i386, as Debian's builders do: with the
-# release's own i386 compiler, as a user.
+# The package built natively for i386 as Debian's builders do, as a user
+# in a minimal root: its build dependencies, and its suite with R's own
+# i386 g++ and Debian's flags.
 i386-bookworm: root-bookworm-i386             ; $(ci) fresh:bookworm-i386 'native_package'
 i386-trixie: root-trixie-i386                 ; $(ci) fresh:trixie-i386 'native_package'
 i386-sid: root-sid-i386                       ; $(ci) fresh:sid-i386 'native_package'
 
-# The package cross-built for arm64 as Debian's cross builders do.
+# The package cross-built for arm64 as Debian's cross builders do, its
+# lintian, and its program's report under qemu.
 cross-sid: root-sid                           ; $(ci) fresh:sid 'cross_package arm64'
 
-# Each release's clang-tidy and cppcheck, and clang++ with warnings as errors.
+# Each release's clang-tidy and cppcheck (a build, no suite).
 lint-bookworm: tools-bookworm                 ; $(ci) tools:bookworm '$(host-only) lint && cmake --build --preset lint'
 lint-trixie: tools-trixie                     ; $(ci) tools:trixie '$(host-only) lint && cmake --build --preset lint'
 lint-sid: tools-sid                           ; $(ci) tools:sid '$(host-only) lint && cmake --build --preset lint'
 
-# The suite against the builds for every foreign architecture of the table,
-# with each release's cross compilers and qemu-user.
+# The suite against the builds for every architecture of the table but
+# i386 (fresh-R's), with each release's cross compilers and qemu-user.
 architectures-bookworm: tools-bookworm        ; $(ci) tools:bookworm '$(foreign) && cmake --build --preset cross && ctest --preset cross'
 architectures-trixie: tools-trixie            ; $(ci) tools:trixie '$(foreign) && cmake --build --preset cross && ctest --preset cross'
 architectures-sid: tools-sid                  ; $(ci) tools:sid '$(foreign) && cmake --build --preset cross && ctest --preset cross'
@@ -65,10 +67,11 @@ wrap-and-sort-sid: tools-sid                  ; $(ci) tools:sid 'wrap-and-sort -
 # To come: the package built twice by reprotest, with what it varies.
 # reprotest-sid: tools-sid                    ; $(ci) tools:sid 'COMMAND'
 
-# On this machine: g++ with warnings as errors, and the suite in French
-# (the C locale's run is fresh-R's), and on its build the start-up
-# benchmark, printed but judged by nothing; clang++; g++'s sanitizers;
-# MinGW-w64's build under Wine; and the sources' format and shell lint.
+# With this machine's compilers, for amd64 alone (fresh-R runs the suite
+# for i386): g++ with warnings as errors and the suite in French (fresh-R
+# runs it in the C locale), and on that build the start-up benchmark,
+# printed but judged by nothing; clang++; g++'s sanitizers; MinGW-w64's
+# build under Wine; and the sources' format and shell lint.
 gcc:                                          ; $(ci) machine '$(host-only) gcc && cmake --build --preset gcc && $(french) ctest --preset gcc'
 bench: gcc                                    ; $(ci) machine 'benchmark build-gcc'
 clang:                                        ; $(ci) machine '$(host-only) clang && cmake --build --preset clang && ctest --preset clang'
@@ -76,10 +79,9 @@ sanitize:                                     ; $(ci) machine '$(host-only) sani
 windows:                                      ; $(ci) machine 'cmake --workflow --preset windows'
 format:                                       ; $(ci) machine 'format'
 
-# A host's preset without its i386 tree, whose suite fresh-R runs.
+# A preset configured without the i386 tree that it has on amd64.
 host-only = cmake -DOSTRAFEL_TEST_ARCHITECTURES= --preset
-# The cross preset for every architecture of the table but i386, which
-# 64-bit x86 runs as it is: the README's test command tests it.
+# The cross preset for every architecture of the table but i386.
 foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
 french = localedef -i fr_FR -f UTF-8 build-gcc/fr_FR.UTF-8 && LOCPATH=build-gcc LC_ALL=fr_FR.UTF-8
 
