@@ -207,7 +207,10 @@ begun=$SECONDS status=0
   wait $! || status=$?
 } >"$CI_LOGS/$name.log" 2>&1 </dev/null
 if [ "$status" = 0 ]; then verdict=passed; else verdict=FAILED; fi
-echo "$verdict $((SECONDS - begun))" >"$CI_LOGS/$name.status"
-printf '\n##### %s: %s after %s s\n' "$name" "$verdict" "$((SECONDS - begun))"
+# The processor time that the stage's commands took, which shows what a
+# stage costs however many ran beside it.
+cpu=$(times | awk 'NR == 2 { split($1, user, /[ms]/); split($2, sys, /[ms]/); printf "%d", user[1] * 60 + user[2] + sys[1] * 60 + sys[2] }')
+echo "$verdict $((SECONDS - begun)) $cpu" >"$CI_LOGS/$name.status"
+printf '\n##### %s: %s after %s s (processor time %s s)\n' "$name" "$verdict" "$((SECONDS - begun))" "$cpu"
 cat "$CI_LOGS/$name.log"
 exit "$status"
