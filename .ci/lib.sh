@@ -193,6 +193,9 @@ export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 mkdir -p "$stage_logs"
 begun=$SECONDS status=0
+# Every other stage waits for the roots, whose dpkg runs one process against
+# the many of the builds beside it: it goes first.
+case $name in root-* | tools-*) renice -n -10 -p $$ >/dev/null ;; esac
 {
   (
     set -e
@@ -209,7 +212,8 @@ begun=$SECONDS status=0
 if [ "$status" = 0 ]; then verdict=passed; else verdict=FAILED; fi
 # The processor time that the stage's commands took, which shows what a
 # stage costs however many ran beside it.
-cpu=$(times | awk 'NR == 2 { split($1, user, /[ms]/); split($2, sys, /[ms]/); printf "%d", user[1] * 60 + user[2] + sys[1] * 60 + sys[2] }')
+times >"$CI_LOGS/$name.times"
+cpu=$(awk 'NR == 2 { split($1, user, /[ms]/); split($2, sys, /[ms]/); printf "%d", user[1] * 60 + user[2] + sys[1] * 60 + sys[2] }' "$CI_LOGS/$name.times")
 echo "$verdict $((SECONDS - begun)) $cpu" >"$CI_LOGS/$name.status"
 printf '\n##### %s: %s after %s s (processor time %s s)\n' "$name" "$verdict" "$((SECONDS - begun))" "$cpu"
 cat "$CI_LOGS/$name.log"

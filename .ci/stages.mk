@@ -25,9 +25,10 @@ tools-packages-sid = devscripts python3-debian
 
 # A new user's machine of each release, in the README's order: its two
 # commands (setup.sh from nothing; the one run of the suite with R's g++
-# for amd64, and with R's i686 g++ for i386), then the package as the
-# README builds it (its suite with Debian's flags), the autopkgtest (the
-# suite against the installed program, as a user) and the package's clean.
+# for amd64, with Debian's flags in its package build, and with R's i686
+# g++ for i386), then the package as the README builds it (its suite ran
+# in the suite's package build), the autopkgtest (the suite against the
+# installed program, as a user) and the package's clean.
 fresh-bookworm: root-bookworm                 ; $(ci) fresh:bookworm 'fresh'
 fresh-trixie: root-trixie                     ; $(ci) fresh:trixie 'fresh'
 fresh-sid: root-sid                           ; $(ci) fresh:sid 'fresh'
@@ -70,11 +71,12 @@ wrap-and-sort-sid: tools-sid                  ; $(ci) tools:sid 'wrap-and-sort -
 # With this machine's compilers, for amd64 alone (fresh-R runs the suite
 # for i386): g++ with warnings as errors and the suite in French (fresh-R
 # runs it in the C locale), and on that build the start-up benchmark,
-# printed but judged by nothing; clang++; g++'s sanitizers; MinGW-w64's
-# build under Wine; and the sources' format and shell lint.
+# printed but judged by nothing; the suite on lint's clang++ build; g++'s
+# sanitizers; MinGW-w64's build under Wine; and the sources' format and
+# shell lint.
 gcc:                                          ; $(ci) machine '$(host-only) gcc && cmake --build --preset gcc && $(french) ctest --preset gcc'
 bench: gcc                                    ; $(ci) machine 'benchmark build-gcc'
-clang:                                        ; $(ci) machine '$(host-only) clang && cmake --build --preset clang && ctest --preset clang'
+clang: lint-$(CI_RELEASE)                     ; $(ci) machine 'ctest --test-dir build-lint -j 4 --output-on-failure --no-tests=error'
 sanitize:                                     ; $(ci) machine '$(host-only) sanitize && cmake --build --preset sanitize && ctest --preset sanitize'
 windows:                                      ; $(ci) machine 'cmake --workflow --preset windows'
 format:                                       ; $(ci) machine 'format'
