@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# CI's machinery, which each row of .ci/stages.mk calls to run its stage:
+#   bash .ci/lib.sh NAME WHERE COMMAND
+# It makes or enters the place WHERE names, runs COMMAND there as a series
+# of steps, each logged to build-ci/NAME/STEP.log, prints what each did, and
+# fails when a step fails or skips a test. .ci/run sets the environment:
+# CI_LOGS (build-ci), CI_WORK (roots and the files that stages hand on),
+# CI_MIRROR and CI_RELEASE (this machine's mirror and release).
+#   bash .ci/lib.sh --leave
+# unmounts all that is mounted in CI_WORK and removes it.
+set -euo pipefail
+: "${CI_LOGS:?}" "${CI_WORK:?}"
+
+# Unmounts every mount point below CI_WORK, the deepest first (in
+# /proc/mounts a space is \040), and removes CI_WORK once none is left.
+leave() {
+  local point left=0
+  while IFS= read -r point; do
+    umount "$point" 2>/dev/null || umount -l "$point" || { echo ".ci/lib.sh: could not unmount $point" >&2; left=1; }
+  done < <(awk '{ print $2 }' /proc/mounts | while IFS= read -r point; do printf '%b\n' "$point"; done |
+    awk -v work="$CI_WORK/" 'index($0, work) == 1' | sort -r)
+  if [ "$left" = 0 ]; then rm -rf "$CI_WORK"; fi
+}
+
+# --- Steps
+
+# The tests that a log of ctest's says it skipped or did not run, and what
+# other checks said they skipped.
+skipped_tests() {
+  awk '
+    /\*\*\*(Skipped|Not Run|Disabled)/ { line = $0; sub(/^.*Test +#[0-9]+: /, "", line); sub(/ *\.+ *\*\*\*/, ": ", line); sub(/ +[0-9.]+ sec$/, "", line); print line; next }
+    /^The following tests did not run:/ { listing = 1; next }
+    listing && /^\t/ { line = $0; sub(/^\t *[0-9]+ - /, "", line); print line; next }
+    { listing = 0 }
+    /SKIPPED:|SKIP: /' "$1" | sort -u
+}
+
+# step ID WHAT COMMAND...: runs COMMAND under set -e (which a function run
+# in a test would not have), its output in $stage_logs/ID.log, where later
+# steps may read it. On failure, or when that log shows a skipped test, it
+# prints the whole log and fails.
+step() {
+  local what=$2 log=$stage_logs/$1.log begun=$SECONDS status=0 skipped
+  shift 2
+  (set -e; "$@") >"$log" 2>&1 </dev/null &
+  wait $! || status=$?
+  skipped=$(skipped_tests "$log")
+  if [ "$status" = 0 ] && [ -z "$skipped" ]; then
+    echo "passed: $what ($((SECONDS - begun)) s)"
+    grep -hE '^[0-9]+% tests passed' "$log" | tail -n 1 || true
+    return
+  fi
+  if [ "$status" = 0 ]; then
+    printf 'FAILED: %s (%s s), as CI allows no skipped test, and it skipped:\n%s\n' "$what" "$((SECONDS - begun))" "$skipped"
+  else
+    echo "FAILED: $what ($((SECONDS - begun)) s, status $status)"
+  fi
+  echo "All it printed, from $log:"
+  cat "$log"
+  return 1
+}
+
+# --- Places: this machine, or a root, in which run runs a shell command.
+
+root="" tree=$PWD enter=(chroot) root_env=()
+
+# Runs a shell command where the stage runs, in its tree.
+run() {
+  if [ -z "$root" ]; then
+    (cd "$tree" && bash -c "$1")
+    return
+  fi
+  run_as root /root "$1"
+}
+
+# run_as USER HOME COMMAND: runs a shell command in the root as USER, in a
+# clean environment, from the tree; the root's downloads are shared.
+run_as() {
+  local status=0
+  share_downloads "$CI_WORK/debs/$base" "$root/var/cache/apt/archives"
+  "${enter[@]}" --userspec="$1:$1" "$root" /usr/bin/env -i HOME="$2" LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${root_env[@]}" /bin/bash -c "cd '${tree#"$root"}' && $3" </dev/null || status=$?
+  share_downloads "$root/var/cache/apt/archives" "$CI_WORK/debs/$base"
+  return "$status"
+}
+
+# Links into folder TO the packages of FROM that it lacks, so that a root of
+# a release downloads a package that another has already downloaded no more.
+share_downloads() {
+  mkdir -p "$2"
+  find "$1" -maxdepth 1 -name '*.deb' -exec ln -t "$2" {} + 2>/dev/null || true
+}
+
+# Installs Debian packages where the stage runs, for CI's own checks.
+install() {
+  run "DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --no-remove $*"
+}
+
+# Copies the tree's files, those of git's index and the others it does not
+# ignore, into folder TO.
+copy_tree() {
+  mkdir -p "$1"
+  git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$1"
+}
+
+# Makes root a copy of the minimal root BASE in CI_WORK/roots/NAME, with no
+# package lists, as a new machine has, and this tree in /root/ostrafel, and
+# mounts in it what programs need.
+new_root() {
+  local point
+  root=$CI_WORK/roots/$name
+  mkdir -p "$CI_WORK/roots"
+  cp -a "$CI_WORK/base/$base" "$root"
+  find "$root/var/lib/apt/lists" -maxdepth 1 -type f -delete
+  for point in proc dev dev/pts; do
+    if [ "$point" = proc ]; then mount -t proc proc "$root/proc"; else mount --bind "/$point" "$root/$point"; fi
+  done
+  tree=$root/root/ostrafel
+  copy_tree "$tree"
+}
+
+# Sets the place that WHERE names (see .ci/stages.mk).
+place() {
+  case $1 in
+  machine) ;;
+  fresh:*)
+    base=${1#fresh:}
+    case $base in *-i386) enter=(setarch i686 chroot) ;; esac
+    new_root
+    ;;
+  tools:"$CI_RELEASE") echo "on this machine, which runs ${1#tools:}" ;;
+  tools:*)
+    base=${1#tools:}
+    root_env=(CMAKE_BUILD_PARALLEL_LEVEL="$jobs")
+    if [ "$name" = "tools-$base" ]; then
+      new_root
+      return
+    fi
+    # The other stages of these tools change nothing in their root but a
+    # tree of their own.
+    root=$CI_WORK/roots/tools-$base
+    tree=$root/root/$name
+    copy_tree "$tree"
+    ;;
+  *)
+    echo ".ci/lib.sh: no place '$1'" >&2
+    return 1
+    ;;
+  esac
+}
+
+# debootstrap_into DIR OPTION... RELEASE: debootstrap from this machine's
+# mirror, once more from the start should the mirror fail it once.
+debootstrap_into() {
+  local dir=$1
+  shift
+  debootstrap "$@" "$dir" "$CI_MIRROR" || { rm -rf "$dir" && debootstrap "$@" "$dir" "$CI_MIRROR"; }
+}
+
+# Makes the minimal root BASE (RELEASE, or RELEASE-i386) in CI_WORK/base,
+# from this machine's mirror, for new_root to copy.
+debootstrap_root() {
+  local release=${1%-i386} arch dir=$CI_WORK/base/$1
+  arch=$(dpkg --print-architecture)
+  if [ "$release" != "$1" ]; then arch=i386; fi
+  mkdir -p "$CI_WORK/base"
+  step debootstrap "debootstrap --arch=$arch --variant=minbase $release" debootstrap_into "$dir" --arch="$arch" --variant=minbase "$release"
+  # This machine's mirror of unstable is a snapshot, whose lists apt would
+  # call expired. Only CI's roots say so, and only they leave dpkg's
+  # writes unsynced, as roots thrown away after the run; setup.sh does
+  # neither.
+  if [ "$release" = sid ]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$dir/etc/apt/apt.conf.d/99ci-snapshot"
+  fi
+  echo force-unsafe-io >"$dir/etc/dpkg/dpkg.cfg.d/ci-unsafe-io"
+}
+
+# --- Stages
+
+# A stage's builds share no jobs with CI's make.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+if [ "$1" = --leave ]; then
+  leave
+  exit
+fi
+name=$1 where=$2 command=$3
+stage_logs=$CI_LOGS/$name
+# What a build that a stage starts may take of the cores beside the others.
+jobs=$(($(nproc) < 4 ? $(nproc) : 4))
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+# shellcheck source=.ci/stages.sh
+. .ci/stages.sh
+
+mkdir -p "$stage_logs"
+begun=$SECONDS status=0
+# Every other stage waits for the roots, whose dpkg runs one process against
+# the many of the builds beside it: it goes first.
+case $name in root-* | tools-*) renice -n -10 -p $$ >/dev/null ;; esac
+{
+  (
+    set -e
+    place "$where"
+    # A stage's own function names its steps; a command is one step.
+    if declare -F "${command%% *}" >/dev/null; then
+      eval "$command"
+    else
+      step run "$command" run "$command"
+    fi
+  ) &
+  wait $! || status=$?
+} >"$CI_LOGS/$name.log" 2>&1 </dev/null
+if [ "$status" = 0 ]; then verdict=passed; else verdict=FAILED; fi
+# The processor time that the stage's commands took, which shows what a
+# stage costs however many ran beside it.
+times >"$CI_LOGS/$name.times"
+cpu=$(awk 'NR == 2 { split($1, user, /[ms]/); split($2, sys, /[ms]/); printf "%d", user[1] * 60 + user[2] + sys[1] * 60 + sys[2] }' "$CI_LOGS/$name.times")
+echo "$verdict $((SECONDS - begun)) $cpu" >"$CI_LOGS/$name.status"
+printf '\n##### %s: %s after %s s (processor time %s s)\n' "$name" "$verdict" "$((SECONDS - begun))" "$cpu"
+cat "$CI_LOGS/$name.log"
+exit "$status"
