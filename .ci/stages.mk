@@ -58,15 +58,16 @@ lint-sid: tools-sid                           ; $(ci) tools:sid '$(host-only) li
 
 # The suite against the builds for every architecture of the table but
 # i386 (fresh-R's), with each release's cross compilers and qemu-user.
-architectures-bookworm: tools-bookworm        ; $(ci) tools:bookworm '$(foreign) && cmake --build --preset cross && ctest --preset cross'
-architectures-trixie: tools-trixie            ; $(ci) tools:trixie '$(foreign) && cmake --build --preset cross && ctest --preset cross'
-architectures-sid: tools-sid                  ; $(ci) tools:sid '$(foreign) && cmake --build --preset cross && ctest --preset cross'
+architectures-bookworm: tools-bookworm        ; $(ci) tools:bookworm '$(call foreign,12) && cmake --build --preset cross && ctest --preset cross'
+architectures-trixie: tools-trixie            ; $(ci) tools:trixie '$(call foreign,13) && cmake --build --preset cross && ctest --preset cross'
+architectures-sid: tools-sid                  ; $(ci) tools:sid '$(call foreign,) && cmake --build --preset cross && ctest --preset cross'
 
 # debian/control and the rest sorted as unstable's wrap-and-sort sorts them.
 wrap-and-sort-sid: tools-sid                  ; $(ci) tools:sid 'wrap-and-sort -ast --dry-run >../sorted && cat ../sorted && test ! -s ../sorted'
 
-# To come: the package built twice by reprotest, with what it varies.
-# reprotest-sid: tools-sid                    ; $(ci) tools:sid 'COMMAND'
+# The package built twice by reprotest, under what it varies (.ci/reprotest
+# says what it leaves out), as Salsa CI builds it.
+reprotest-sid: root-sid                       ; $(ci) fresh:sid 'reprotest_stage'
 
 # With this machine's compilers, for amd64 alone (fresh-R runs the suite
 # for i386): g++ with warnings as errors and the suite in French (fresh-R
@@ -83,8 +84,10 @@ format:                                       ; $(ci) machine 'format'
 
 # A preset configured without the i386 tree that it has on amd64.
 host-only = cmake -DOSTRAFEL_TEST_ARCHITECTURES= --preset
-# The cross preset for every architecture of the table but i386.
-foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
+# The cross preset for the architectures of the table that hold on the
+# Debian release numbered $(1) (none: testing and unstable, which hold
+# every row), but i386, which fresh-R tests.
+foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
 french = localedef -i fr_FR -f UTF-8 build-gcc/fr_FR.UTF-8 && LOCPATH=build-gcc LC_ALL=fr_FR.UTF-8
 
 # Every row's stage.

@@ -76,6 +76,15 @@ native_package() {
   step package "dpkg-buildpackage -us -uc, as a user" run_as builder "$home" "dpkg-buildpackage -us -uc"
 }
 
+# The package built by .ci/reprotest, with its build dependencies and
+# reprotest's tools.
+reprotest_stage() {
+  step tools "apt-get build-dep ./, and install reprotest, diffoscope-minimal, faketime, locales-all and sudo" \
+    run "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y ./ &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends reprotest diffoscope-minimal faketime locales-all sudo"
+  step reprotest "sh .ci/reprotest" run "sh .ci/reprotest"
+}
+
 # What piuparts needs for RELEASE: its minimal root, and the mirror.
 piuparts_options() {
   echo "--existing-chroot=$CI_WORK/base/$1 --mirror=$CI_MIRROR"
