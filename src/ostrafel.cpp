@@ -104,7 +104,7 @@ static const int RollRange = 100;
 // banner's texts are literals, and a rate or a roll has at most three digits.
 static char report[sizeof("Ostrafel  ()\n") + sizeof(OSTRAFEL_VERSION) + sizeof(OSTRAFEL_SITE_HOST)
     + sizeof("ChaosSuccessRate = 100\n")
-    + static_cast<std::size_t>(MixTrialCount) * sizeof("Random = 100  - Mix Success!!!\n")];
+    + (static_cast<std::size_t>(MixTrialCount) * sizeof("Random = 100  - Mix Success!!!\n"))];
 static std::size_t reportLength = 0;
 
 // Appends FORMAT, filled in as printf does, to the report; false, with errno
