@@ -19,4 +19,6 @@ if(OSTRAFEL_TEST_PACKAGE AND NOT WIN32)
   add_test(NAME Package.source COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/source-package" -P "${CMAKE_CURRENT_SOURCE_DIR}/source_package.cmake")
   set_tests_properties(Package.source PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  # And the file from which Debian's forge would check it.
+  include(cmake/SalsaCiChecks.cmake)
 endif()
