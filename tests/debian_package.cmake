@@ -1,10 +1,11 @@
 # Makes Debian's package of the source in SOURCE_DIR as a packager does, with
 # dpkg-buildpackage, from a copy of the source in a folder below WORK_DIR,
 # and checks it. STEP says which part this run does:
-#   build         makes the package twice, side by side: in WORK_DIR/first
-#                 as dpkg-buildpackage does by default, with the package's
-#                 tests and parallel jobs, and in WORK_DIR/second without
-#                 its tests (nocheck), from files checked out at another
+#   build         makes the package twice, side by side, without its tests
+#                 (nocheck: they are this suite, which runs already): in
+#                 WORK_DIR/first with parallel jobs, as dpkg-buildpackage
+#                 builds by default, and in WORK_DIR/second from files
+#                 checked out at another
 #                 time (the second after the release's, which must not
 #                 show, and not a later one, which ninja takes for a clock
 #                 gone wrong), under another umask, time zone, locale and
@@ -99,7 +100,7 @@ skip_without(debhelper dh)
 skip_without(ninja-build ninja)
 
 if(STEP STREQUAL "build")
-  build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS=parallel=2"
+  build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS='nocheck parallel=2'"
     [[umask 002 && find . -exec touch -h -d "@$(($(dpkg-parsechangelog -STimestamp) + 1))" {} + &&
       export LC_ALL=C.UTF-8 TZ=XST-14 DEB_BUILD_OPTIONS='nocheck parallel=1' DEB_BUILD_PROFILES=nocheck]])
   built_package(first)
