@@ -8,13 +8,9 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P source_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
-foreach(tool dpkg-buildpackage dh)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    message(STATUS "SKIPPED: ${tool} is missing (Debian: dpkg-dev and debhelper)")
-    return()
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
+skip_without(dpkg-dev dpkg-buildpackage)
+skip_without(debhelper dh)
 
 # Runs a command in the C locale and sets OUT to the lines it writes; stops
 # the check when it fails.
