@@ -5,6 +5,8 @@
 # lands where CMake places it, readable by all as a package's files are:
 # folders 755, files 644, the program PROGRAM (a file name) 755; and that a
 # folder that was there before, PREFIX/share, keeps a mode of its own.
+include("${CMAKE_CURRENT_LIST_DIR}/lines_of.cmake")
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 foreach(case absolute relative)
   set(root "${WORK_DIR}/${case}/root")
@@ -33,14 +35,7 @@ foreach(case absolute relative)
     message(FATAL_ERROR "cmake --install ${prefix_option} failed (${status}):\n${log}")
   endif()
 
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C find "${prefix}" -mindepth 1 -printf "%m %y %P\\n"
-    RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE error)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "find failed (${status}): ${error}")
-  endif()
-  string(REGEX REPLACE "\n$" "" listing "${listing}")
-  string(REPLACE "\n" ";" entries "${listing}")
+  lines_of(entries find "${prefix}" -mindepth 1 -printf "%m %y %P\\n")
 
   set(wrong "")
   set(found_program OFF)

@@ -12,18 +12,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
 skip_without(dpkg-dev dpkg-buildpackage)
 skip_without(debhelper dh)
 
-# Runs a command in the C locale and sets OUT to the lines it writes; stops
-# the check when it fails.
-function(lines_of out)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C ${ARGN}
-    OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${status}): ${error}")
-  endif()
-  string(REGEX REPLACE "\n$" "" output "${output}")
-  string(REPLACE "\n" ";" output "${output}")
-  set(${out} "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/lines_of.cmake")
 
 # What is copied: git's files where SOURCE_DIR is a checkout (what it
 # ignores, such as CI's logs, is no source), and otherwise every file; in
