@@ -5,11 +5,11 @@
 #                 (nocheck: they are this suite, which runs already): in
 #                 WORK_DIR/first with parallel jobs, as dpkg-buildpackage
 #                 builds by default, and in WORK_DIR/second from files
-#                 checked out at another
-#                 time (the second after the release's, which must not
-#                 show, and not a later one, which ninja takes for a clock
-#                 gone wrong), under another umask, time zone, locale and
-#                 number of jobs; the other steps use them
+#                 checked out at another time (the second after the
+#                 release's, which must not show, and not a later one, which
+#                 ninja takes for a clock gone wrong), under another umask,
+#                 time zone, locale and number of jobs; the other steps use
+#                 them
 #   contents      its layout and control fields, and the program run from it
 #   lintian       this machine's lintian passes the .changes by the rule of
 #                 lintian.cmake
