@@ -1,10 +1,15 @@
 # Checks that Debian's source package made from a tree that has been built
-# in holds the source alone, the same bytes whatever the umask that the tree
-# was checked out under. It copies the source in SOURCE_DIR twice below
-# WORK_DIR, with the modes that a checkout under umask 022 and under 002
-# gives, puts beside it in each the build trees that a user may have there
-# (the README's build/, a preset's build-NAME, an IDE's cmake-build-NAME),
-# and makes the source package of each with dpkg-buildpackage.
+# in holds the source alone, whatever the source folder is called, and the
+# same bytes whatever the umask that the tree was checked out under. It
+# copies the source in SOURCE_DIR once below WORK_DIR, as it is at that
+# moment (a file of it may be growing meanwhile, as a log of this suite's
+# run does), and makes from that one copy the trees that it checks: one in
+# a folder named ostrafel for each umask of a checkout, 022 and 002, and
+# with 022 one in each folder that a user may name as a build tree is named
+# (build, build-2027, cmake-build-release). It puts beside the source in
+# each the build trees that a user may have there (the README's build/, a
+# preset's build-NAME, an IDE's cmake-build-NAME), and makes the source
+# package of each with dpkg-buildpackage.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P source_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -52,18 +57,26 @@ endforeach()
 set(modes_022 "go=u,go-w")
 set(modes_002 "go=u,o-w")
 file(REMOVE_RECURSE "${WORK_DIR}")
-foreach(umask 022 002)
-  set(tree "${WORK_DIR}/umask-${umask}/ostrafel")
-  foreach(file IN LISTS copied)
-    get_filename_component(folder "${tree}/${file}" DIRECTORY)
-    file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
-  endforeach()
+set(snapshot "${WORK_DIR}/snapshot")
+foreach(file IN LISTS copied)
+  get_filename_component(folder "${snapshot}/${file}" DIRECTORY)
+  file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
+endforeach()
+
+# Each tree as FOLDER:UMASK.
+set(build_trees build build-gcc cmake-build-debug)
+set(checked ostrafel:022 ostrafel:002 build:022 build-2027:022 cmake-build-release:022)
+foreach(case IN LISTS checked)
+  string(REPLACE ":" ";" case "${case}")
+  list(GET case 0 folder)
+  list(GET case 1 umask)
+  set(tree "${WORK_DIR}/${folder}-umask-${umask}/${folder}")
+  file(COPY "${snapshot}/" DESTINATION "${tree}")
   execute_process(COMMAND chmod -R "u+rw,${modes_${umask}}" "${tree}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
   endif()
   # Build trees as CMake leaves them, their caches naming the user's paths.
-  set(build_trees build build-gcc cmake-build-debug)
   foreach(build_tree IN LISTS build_trees)
     file(WRITE "${tree}/${build_tree}/CMakeCache.txt" "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/ostrafel\n")
     file(WRITE "${tree}/${build_tree}/ostrafel" "")
@@ -76,40 +89,43 @@ foreach(umask 022 002)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} failed (${status}):\n${log}")
   endif()
-  file(GLOB tarball_${umask} "${WORK_DIR}/umask-${umask}/ostrafel_*.tar.*")
-endforeach()
+  file(GLOB tarball "${WORK_DIR}/${folder}-umask-${umask}/ostrafel_*.tar.*")
+  if(folder STREQUAL "ostrafel")
+    set(tarball_${umask} "${tarball}")
+  endif()
 
-# The source package holds every file of the source, and nothing else: the
-# tree as its build left it (what an earlier package build left in debian/
-# is cleaned away) but for the build trees, and for git's own files and the
-# build's list debian/files, which dpkg-source leaves out.
-set(tree "${WORK_DIR}/umask-022/ostrafel")
-string(REGEX REPLACE "([][*?])" "[\\1]" tree_pattern "${tree}")
-file(GLOB_RECURSE source RELATIVE "${tree}" "${tree_pattern}/*")
-foreach(build_tree IN LISTS build_trees)
-  list(FILTER source EXCLUDE REGEX "^${build_tree}/")
+  # The source package holds every file of the source, and nothing else:
+  # the tree as its build left it (what an earlier package build left in
+  # debian/ is cleaned away) but for the build trees, and for git's own
+  # files and the build's list debian/files, which dpkg-source leaves out.
+  string(REGEX REPLACE "([][*?])" "[\\1]" tree_pattern "${tree}")
+  file(GLOB_RECURSE source RELATIVE "${tree}" "${tree_pattern}/*")
+  foreach(build_tree IN LISTS build_trees)
+    list(FILTER source EXCLUDE REGEX "^${build_tree}/")
+  endforeach()
+  list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$")
+  list(SORT source)
+  lines_of(packed tar --quoting-style=literal -tf "${tarball}")
+  list(FILTER packed EXCLUDE REGEX "/$")
+  list(TRANSFORM packed REPLACE "^${folder}/" "")
+  list(SORT packed)
+  if(NOT packed STREQUAL source)
+    set(extra "")
+    foreach(file IN LISTS packed)
+      if(NOT file IN_LIST source)
+        string(APPEND extra "\n  ${file}")
+      endif()
+    endforeach()
+    set(missing "")
+    foreach(file IN LISTS source)
+      if(NOT file IN_LIST packed)
+        string(APPEND missing "\n  ${file}")
+      endif()
+    endforeach()
+    message(FATAL_ERROR "${tarball}, made in a folder named ${folder}, is not the source. "
+                        "What is no source:${extra}\nWhat it lacks:${missing}")
+  endif()
 endforeach()
-list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$")
-list(SORT source)
-lines_of(packed tar --quoting-style=literal -tf "${tarball_022}")
-list(FILTER packed EXCLUDE REGEX "/$")
-list(TRANSFORM packed REPLACE "^ostrafel/" "")
-list(SORT packed)
-if(NOT packed STREQUAL source)
-  set(extra "")
-  foreach(file IN LISTS packed)
-    if(NOT file IN_LIST source)
-      string(APPEND extra "\n  ${file}")
-    endif()
-  endforeach()
-  set(missing "")
-  foreach(file IN LISTS source)
-    if(NOT file IN_LIST packed)
-      string(APPEND missing "\n  ${file}")
-    endif()
-  endforeach()
-  message(FATAL_ERROR "${tarball_022} is not the source. What is no source:${extra}\nWhat it lacks:${missing}")
-endif()
 
 file(SHA256 "${tarball_022}" sum_022)
 file(SHA256 "${tarball_002}" sum_002)
@@ -126,4 +142,5 @@ if(NOT sum_022 STREQUAL sum_002)
   message(FATAL_ERROR "The source packages of checkouts under umask 022 and 002 differ: ${tarball_022} "
                       "and ${tarball_002}, which holds these entries of its own:${differing}")
 endif()
-message(STATUS "${tarball_022} holds the source alone, the same under umask 022 and 002")
+message(STATUS "${tarball_022} holds the source alone, as it does made in a folder of any of these names: "
+               "${checked}; and the same under umask 022 and 002")
