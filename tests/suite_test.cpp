@@ -91,6 +91,8 @@ struct Architectures {
 
     const char* name;
     const char* value;
+    // Whether the configure takes the value.
+    bool taken = false;
 };
 
 class TestedArchitectures : public testing::TestWithParam<Architectures> { };
@@ -99,20 +101,46 @@ TEST_P(TestedArchitectures, AreRowsOfTheTable)
 {
     BuildTree tree("");
     std::string log;
-    EXPECT_NE(
-        tree.configure(
-            { "-DOSTRAFEL_TEST_PACKAGE=OFF", std::string("-DOSTRAFEL_TEST_ARCHITECTURES=") + GetParam().value }, log),
-        0)
-        << log;
-    EXPECT_NE(log.find("OSTRAFEL_TEST_ARCHITECTURES is "), std::string::npos) << log;
+    const int status = tree.configure(
+        { "-DOSTRAFEL_TEST_PACKAGE=OFF", std::string("-DOSTRAFEL_TEST_ARCHITECTURES=") + GetParam().value }, log);
+    if (GetParam().taken) {
+        EXPECT_EQ(status, 0) << log;
+        EXPECT_EQ(log.find("CMake Error"), std::string::npos) << log;
+    } else {
+        EXPECT_NE(status, 0) << log;
+        EXPECT_NE(log.find("OSTRAFEL_TEST_ARCHITECTURES is "), std::string::npos) << log;
+    }
 }
 
 // Windows has a toolchain file but no row in toolchains/architectures.txt,
 // having no clock library to test with; the toolchain file that the Debian
-// ones share is none; and a wrong name is refused beside a right one.
+// ones share is none; a wrong name is refused beside a right one; and a
+// name given twice is tested once.
 INSTANTIATE_TEST_SUITE_P(Names, TestedArchitectures,
     testing::Values(Architectures { "Windows", "windows" }, Architectures { "SharedToolchain", "debian" },
-        Architectures { "UnknownBesideKnown", "i386;nonesuch" }),
+        Architectures { "UnknownBesideKnown", "i386;nonesuch" }, Architectures { "NamedTwice", "i386;i386", true }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+class DebianArchitectures : public testing::TestWithParam<Architectures> { };
+
+// The toolchain file takes a row's name as it is, never as a pattern, and a
+// name of no row stops the configure with its one message.
+TEST_P(DebianArchitectures, OfNoRowStopTheConfigureWithOneMessage)
+{
+    BuildTree tree(GetParam().value);
+    std::string log;
+    EXPECT_NE(tree.configure(quickTests, log), 0) << log;
+    EXPECT_NE(log.find(std::string("has no row for '") + GetParam().value + "'."), std::string::npos) << log;
+    std::size_t errors = 0;
+    for (std::size_t at = log.find("CMake Error"); at != std::string::npos; at = log.find("CMake Error", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1U) << log;
+}
+
+// Patterns that match arm64, i386 and mips64el, and a name of nothing.
+INSTANTIATE_TEST_SUITE_P(Names, DebianArchitectures,
+    testing::Values(Architectures { "PatternOfArm64", "arm.*" }, Architectures { "PatternOfI386", "i.86" },
+        Architectures { "PatternOfMips64el", "mips.*el" }, Architectures { "NoRow", "nonesuch" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

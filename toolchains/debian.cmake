@@ -11,7 +11,7 @@ endif()
 # The projects of try_compile read this file again, without this build's cache.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES OSTRAFEL_DEBIAN_ARCHITECTURE)
 
-ostrafel_find_architecture_tools(${OSTRAFEL_DEBIAN_ARCHITECTURE})
+ostrafel_find_architecture_tools("${OSTRAFEL_DEBIAN_ARCHITECTURE}")
 if(NOT cross_cxx)
   message(FATAL_ERROR "${triplet}-g++ is missing (Debian: ${compiler_package})")
 endif()

@@ -17,6 +17,8 @@ set(tested_architectures "${OSTRAFEL_TEST_ARCHITECTURES}")
 if(tested_architectures STREQUAL "all")
   ostrafel_architectures_here(tested_architectures)
 endif()
+# An architecture named twice is tested once.
+list(REMOVE_DUPLICATES tested_architectures)
 foreach(arch IN LISTS tested_architectures)
   if(NOT arch IN_LIST debian_architectures)
     list(JOIN debian_architectures " " known)
@@ -35,7 +37,7 @@ endforeach()
 # program under test: they configure trees with this build's tools, or judge
 # what the configure alone says. The suite of this build runs them once.
 set(architecture_independent_tests
-  "Suite.WithoutGoogleTest*:Names/TestedArchitectures.*:Values/SettingValues.*:Settings.TheManualPageIsDated*")
+  "Suite.WithoutGoogleTest*:Names/TestedArchitectures.*:Names/DebianArchitectures.*:Values/SettingValues.*:Settings.TheManualPageIsDated*")
 
 # Whether the architecture's tests can run here is known now, from the
 # tools that its toolchain file would find.
