@@ -1,6 +1,7 @@
 # Makes the desktop entry and the AppStream metadata from data/, for the
-# install: the entry starts the program where it is installed, the metadata
-# names the release that the manual page is dated by.
+# install: the metadata names the release that the manual page is dated by;
+# the entry starts the program where it is installed, and so is made by the
+# install, which alone knows the prefix then given.
 set(OSTRAFEL_APP_ID org.example.ostrafel)
 
 # Sets OUT to PATH as one argument of a desktop entry's Exec key: quoted when
@@ -18,17 +19,36 @@ function(ostrafel_desktop_exec_argument out path)
   set(${out} "${argument}" PARENT_SCOPE)
 endfunction()
 
-# A test script takes the function alone.
+# A script, a test's or the install's, takes the functions alone.
 if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-cmake_path(ABSOLUTE_PATH OSTRAFEL_INSTALL_PROGRAM_DIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
-  OUTPUT_VARIABLE program_dir)
-set(OSTRAFEL_INSTALLED_PROGRAM "${program_dir}/ostrafel")
-ostrafel_desktop_exec_argument(OSTRAFEL_DESKTOP_EXEC "${OSTRAFEL_INSTALLED_PROGRAM}")
-
-set(OSTRAFEL_DESKTOP_ENTRY "${PROJECT_BINARY_DIR}/${OSTRAFEL_APP_ID}.desktop")
 set(OSTRAFEL_METAINFO "${PROJECT_BINARY_DIR}/${OSTRAFEL_APP_ID}.metainfo.xml")
-configure_file(data/${OSTRAFEL_APP_ID}.desktop.in "${OSTRAFEL_DESKTOP_ENTRY}" @ONLY)
 configure_file(data/${OSTRAFEL_APP_ID}.metainfo.xml.in "${OSTRAFEL_METAINFO}" @ONLY)
+
+# Installs into the folder DESTINATION the desktop entry of the program
+# installed into OSTRAFEL_INSTALL_PROGRAM_DIR. The install fills it in, in a
+# folder of its own in the build tree, which installs running side by side
+# do not share.
+function(ostrafel_install_desktop_entry destination)
+  # Quoted as CMake's own install rules quote paths.
+  install(CODE "set(ostrafel_entry_template \"${PROJECT_SOURCE_DIR}/data/${OSTRAFEL_APP_ID}.desktop.in\")
+set(ostrafel_entry_folder \"${destination}\")
+set(ostrafel_program_dir \"${OSTRAFEL_INSTALL_PROGRAM_DIR}\")
+set(ostrafel_entry_work_dir \"${PROJECT_BINARY_DIR}/CMakeFiles\")
+include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallPlace.cmake\")
+include(\"${CMAKE_CURRENT_FUNCTION_LIST_FILE}\")" CODE [[
+  ostrafel_install_place(ostrafel_program "${ostrafel_program_dir}/ostrafel")
+  ostrafel_desktop_exec_argument(OSTRAFEL_DESKTOP_EXEC "${ostrafel_program}")
+  string(RANDOM LENGTH 16 ostrafel_entry_id)
+  set(ostrafel_entry_work_dir "${ostrafel_entry_work_dir}/desktop-entry-${ostrafel_entry_id}")
+  configure_file("${ostrafel_entry_template}" "${ostrafel_entry_work_dir}/${OSTRAFEL_APP_ID}.desktop" @ONLY)
+  if(NOT IS_ABSOLUTE "${ostrafel_entry_folder}")
+    set(ostrafel_entry_folder "${CMAKE_INSTALL_PREFIX}/${ostrafel_entry_folder}")
+  endif()
+  file(INSTALL DESTINATION "${ostrafel_entry_folder}" TYPE FILE
+       FILES "${ostrafel_entry_work_dir}/${OSTRAFEL_APP_ID}.desktop")
+  file(REMOVE_RECURSE "${ostrafel_entry_work_dir}")
+]])
+endfunction()

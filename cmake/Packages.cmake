@@ -38,17 +38,11 @@ set(icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 set(folders "${OSTRAFEL_INSTALL_PROGRAM_DIR}" "${CMAKE_INSTALL_MANDIR}/man6" "${CMAKE_INSTALL_DOCDIR}"
     "${CMAKE_INSTALL_DATADIR}/applications" "${icon_dir}" "${CMAKE_INSTALL_DATADIR}/metainfo")
 # The folders are quoted as CMake's own install rules quote them.
-install(CODE "set(ostrafel_folders \"${folders}\")" CODE [[
+install(CODE "set(ostrafel_folders \"${folders}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPlace.cmake\")" CODE [[
   set(ostrafel_made_folders "")
   foreach(folder IN LISTS ostrafel_folders)
-    if(NOT IS_ABSOLUTE "${folder}")
-      set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
-    endif()
-    # As file(INSTALL) places them: a relative prefix is taken from the
-    # folder the install runs in, and DESTDIR then goes before the whole.
-    if(NOT IS_ABSOLUTE "${folder}")
-      set(folder "${CMAKE_CURRENT_BINARY_DIR}/${folder}")
-    endif()
+    ostrafel_install_place(folder "${folder}")
     set(folder "$ENV{DESTDIR}${folder}")
     while(NOT folder STREQUAL "" AND NOT EXISTS "${folder}")
       list(APPEND ostrafel_made_folders "${folder}")
@@ -61,7 +55,7 @@ install(CODE "set(ostrafel_folders \"${folders}\")" CODE [[
 install(TARGETS ostrafel RUNTIME DESTINATION "${OSTRAFEL_INSTALL_PROGRAM_DIR}")
 install(FILES "${OSTRAFEL_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-install(FILES "${OSTRAFEL_DESKTOP_ENTRY}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+ostrafel_install_desktop_entry("${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES data/${OSTRAFEL_APP_ID}.svg DESTINATION "${icon_dir}")
 install(FILES "${OSTRAFEL_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 

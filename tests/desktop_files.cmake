@@ -1,21 +1,65 @@
 # Checks the desktop entry, the icon and the AppStream metadata as the
 # install lays them out. CHECK says which part this run does:
-#   install   installs the build tree BUILD_DIR into WORK_DIR/root (as
-#             DESTDIR) with its prefix PREFIX; the other checks judge that
+#   install   installs the build tree BUILD_DIR, configured with the prefix
+#             PREFIX, in each way of the table below, each into a folder of
+#             WORK_DIR; the other checks judge those
 #   entry     desktop-file-validate passes the entry
 #   metainfo  appstreamcli validate --pedantic --no-net passes the metadata
-#   links     the entry starts the installed program PROGRAM (a path under
-#             the prefix) in a terminal, with an installed icon, and the
-#             metadata launches that entry and provides that program
+#   links     each install's entry starts the program that the install put
+#             in PROGRAM_DIR (a folder under the prefix, or absolute), in a
+#             terminal, with an installed icon, and the metadata launches
+#             that entry and provides that program
 #   exec      the entry's Exec value is valid for any install path, from a
 #             table of awkward ones
-#   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM=...] -P desktop_files.cmake
+#   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM_DIR=...] -P desktop_files.cmake
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/DesktopEntry.cmake")
-set(root "${WORK_DIR}/root")
-set(share "${root}${PREFIX}/share")
-set(entry "${share}/applications/${OSTRAFEL_APP_ID}.desktop")
-set(metainfo "${share}/metainfo/${OSTRAFEL_APP_ID}.metainfo.xml")
+
+# The installs, each as NAME|DESTDIR or -|the prefix that cmake --install is
+# given, or none for the one the tree was configured with; each runs in
+# WORK_DIR/NAME/run, which a relative prefix is taken from. The first is the
+# one that the validators judge.
+set(installs "elsewhere|DESTDIR|/opt/other games of José" "home|-|${WORK_DIR}/home/.local"
+             "relative|-|my games" "relative-under-destdir|DESTDIR|stage" "configured|DESTDIR|")
+
+# Sets, for the install CASE of the table: name, run_dir, root (DESTDIR, or
+# empty), prefix_option, how (those in words), program (where the entry must
+# start it), share (the installed share folder, under DESTDIR), and the
+# installed entry and metainfo.
+macro(install_case case)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 destdir)
+  list(GET fields 2 given_prefix)
+  set(run_dir "${WORK_DIR}/${name}/run")
+  set(root "")
+  if(destdir STREQUAL "DESTDIR")
+    set(root "${WORK_DIR}/${name}/root")
+  endif()
+  set(prefix_option "")
+  set(prefix "${PREFIX}")
+  set(how "with the configured prefix")
+  if(NOT given_prefix STREQUAL "")
+    set(prefix_option --prefix "${given_prefix}")
+    set(prefix "${given_prefix}")
+    set(how "with --prefix '${given_prefix}'")
+  endif()
+  if(NOT root STREQUAL "")
+    string(APPEND how " under DESTDIR ${root}")
+  endif()
+  if(NOT IS_ABSOLUTE "${prefix}")
+    # The folder as the install sees it, through any link.
+    file(MAKE_DIRECTORY "${run_dir}")
+    file(REAL_PATH "${run_dir}" real_run_dir)
+    set(prefix "${real_run_dir}/${prefix}")
+  endif()
+  cmake_path(ABSOLUTE_PATH PROGRAM_DIR BASE_DIRECTORY "${prefix}" OUTPUT_VARIABLE program)
+  set(program "${program}/ostrafel")
+  set(share "${root}${prefix}/share")
+  set(entry "${share}/applications/${OSTRAFEL_APP_ID}.desktop")
+  set(metainfo "${share}/metainfo/${OSTRAFEL_APP_ID}.metainfo.xml")
+endmacro()
+list(GET installs 0 first_install)
 
 include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
 
@@ -37,7 +81,7 @@ endfunction()
 
 # Sets OUT to the value of KEY in the [Desktop Entry] group of the entry.
 function(entry_value out key)
-  file(STRINGS "${entry}" lines REGEX "^${key}=")
+  file(STRINGS "${entry}" lines REGEX "^${key}=" ENCODING UTF-8)
   list(LENGTH lines count)
   if(NOT count EQUAL 1)
     message(FATAL_ERROR "${entry} has ${count} lines for ${key}, not one")
@@ -47,21 +91,27 @@ function(entry_value out key)
 endfunction()
 
 if(CHECK STREQUAL "install")
-  file(REMOVE_RECURSE "${root}")
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${root}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
-            --component Unspecified
-    RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed (${status}):\n${log}")
-  endif()
+  foreach(case IN LISTS installs)
+    install_case("${case}")
+    file(REMOVE_RECURSE "${WORK_DIR}/${name}")
+    file(MAKE_DIRECTORY "${run_dir}")
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${root}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+              ${prefix_option} --component Unspecified
+      WORKING_DIRECTORY "${run_dir}" RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "cmake --install ${how} failed (${status}):\n${log}")
+    endif()
+  endforeach()
 
 elseif(CHECK STREQUAL "entry")
   skip_without(desktop-file-utils desktop-file-validate)
+  install_case("${first_install}")
   validate("${entry}" "" "${found_desktop-file-validate}")
 
 elseif(CHECK STREQUAL "metainfo")
   skip_without(appstream appstreamcli)
+  install_case("${first_install}")
   execute_process(COMMAND appstreamcli --version OUTPUT_VARIABLE version)
   # Its closing line, and before AppStream 1.0, which brought the tag that
   # names the developers, its note that it does not know that tag.
@@ -74,11 +124,15 @@ elseif(CHECK STREQUAL "metainfo")
   validate("${metainfo}" "${remarks}" "${found_appstreamcli}" validate --pedantic --no-net)
 
 elseif(CHECK STREQUAL "links")
-  entry_value(exec Exec)
-  ostrafel_desktop_exec_argument(expected "${PROGRAM}")
-  if(NOT exec STREQUAL expected OR NOT EXISTS "${root}${PROGRAM}")
-    message(FATAL_ERROR "${entry} starts '${exec}', not the installed ${PROGRAM}")
-  endif()
+  foreach(case IN LISTS installs)
+    install_case("${case}")
+    entry_value(exec Exec)
+    ostrafel_desktop_exec_argument(expected "${program}")
+    if(NOT exec STREQUAL expected OR NOT EXISTS "${root}${program}")
+      message(FATAL_ERROR "${entry}, installed ${how}, starts '${exec}', not the installed ${program}")
+    endif()
+  endforeach()
+  install_case("${first_install}")
   entry_value(terminal Terminal)
   if(NOT terminal STREQUAL "true")
     message(FATAL_ERROR "${entry} starts the program outside a terminal (Terminal=${terminal})")
@@ -88,7 +142,7 @@ elseif(CHECK STREQUAL "links")
     message(FATAL_ERROR "${entry} shows the icon '${icon}', which the install has no SVG of")
   endif()
   file(READ "${metainfo}" metadata)
-  get_filename_component(program_name "${PROGRAM}" NAME)
+  get_filename_component(program_name "${program}" NAME)
   foreach(element "<launchable type=\"desktop-id\">${OSTRAFEL_APP_ID}.desktop</launchable>" "<binary>${program_name}</binary>")
     string(FIND "${metadata}" "${element}" at)
     if(at EQUAL -1)

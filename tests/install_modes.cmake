@@ -1,14 +1,15 @@
-# Installs the build tree BUILD_DIR into a folder of WORK_DIR (as DESTDIR)
-# under the umask 077, once with the tree's prefix PREFIX and once with a
-# relative one (cmake --install --prefix stage), which CMake takes from the
-# folder the install runs in and puts under DESTDIR too. Checks that each
+# Installs the build tree BUILD_DIR into a folder of WORK_DIR under the
+# umask 077: with the tree's prefix PREFIX and with a relative one (cmake
+# --install --prefix stage), which CMake takes from the folder the install
+# runs in, each under DESTDIR; and with another absolute prefix, as a user
+# installs into a folder of their own (--prefix ~/.local). Checks that each
 # lands where CMake places it, readable by all as a package's files are:
 # folders 755, files 644, the program PROGRAM (a file name) 755; and that a
 # folder that was there before, PREFIX/share, keeps a mode of its own.
 include("${CMAKE_CURRENT_LIST_DIR}/lines_of.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-foreach(case absolute relative)
+foreach(case absolute relative elsewhere)
   set(root "${WORK_DIR}/${case}/root")
   set(run_dir "${WORK_DIR}/${case}/run")
   file(MAKE_DIRECTORY "${run_dir}")
@@ -17,6 +18,10 @@ foreach(case absolute relative)
     # The folder as the install sees it, through any link.
     file(REAL_PATH "${run_dir}" real_run_dir)
     set(prefix "${root}${real_run_dir}/stage")
+  elseif(case STREQUAL "elsewhere")
+    set(root "")
+    set(prefix "${WORK_DIR}/${case}/home of José/.local")
+    set(prefix_option --prefix "${prefix}")
   else()
     set(prefix_option "")
     set(prefix "${root}${PREFIX}")
