@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -130,7 +132,10 @@ TEST_P(DebianArchitectures, OfNoRowStopTheConfigureWithOneMessage)
     BuildTree tree(GetParam().value);
     std::string log;
     EXPECT_NE(tree.configure(quickTests, log), 0) << log;
-    EXPECT_NE(log.find(std::string("has no row for '") + GetParam().value + "'."), std::string::npos) << log;
+    // CMake breaks a message's lines where the path before the name ends.
+    std::string words;
+    std::regex_replace(std::back_inserter(words), log.begin(), log.end(), std::regex("\\s+"), " ");
+    EXPECT_NE(words.find(std::string("has no row for '") + GetParam().value + "'."), std::string::npos) << log;
     std::size_t errors = 0;
     for (std::size_t at = log.find("CMake Error"); at != std::string::npos; at = log.find("CMake Error", at + 1))
         ++errors;
