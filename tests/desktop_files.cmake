@@ -15,10 +15,10 @@
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/DesktopEntry.cmake")
 
-# The installs, each as NAME|DESTDIR or -|the prefix that cmake --install is
-# given, or none for the one the tree was configured with; each runs in
-# WORK_DIR/NAME/run, which a relative prefix is taken from. The first is the
-# one that the validators judge.
+# The installs, each as NAME|UNDER|PREFIX: UNDER is DESTDIR for one under
+# DESTDIR and - for one without, PREFIX what cmake --install --prefix is
+# given (none: the tree's own). Each runs in WORK_DIR/NAME/run, which a
+# relative prefix is taken from. The validators judge the first.
 set(installs "elsewhere|DESTDIR|/opt/other games of José" "home|-|${WORK_DIR}/home/.local"
              "relative|-|my games" "relative-under-destdir|DESTDIR|stage" "configured|DESTDIR|")
 
