@@ -18,8 +18,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/../cmake/DesktopEntry.cmake")
 # The installs, each as NAME|UNDER|PREFIX: UNDER is DESTDIR for one under
 # DESTDIR and - for one without, PREFIX what cmake --install --prefix is
 # given (none: the tree's own). Each runs in WORK_DIR/NAME/run, which a
-# relative prefix is taken from. The validators judge the first.
-set(installs "elsewhere|DESTDIR|/opt/other games of José" "home|-|${WORK_DIR}/home/.local"
+# relative prefix is taken from. The validators judge the first, whose
+# prefix has characters that an Exec value quotes or escapes.
+set(installs "elsewhere|DESTDIR|/opt/100% \"other\" games of José $HOME" "home|-|${WORK_DIR}/home/.local"
              "relative|-|my games" "relative-under-destdir|DESTDIR|stage" "configured|DESTDIR|")
 
 # Sets, for the install CASE of the table: name, run_dir, root (DESTDIR, or
