@@ -65,7 +65,7 @@ elseif(CHECK STREQUAL "entry")
 
 elseif(CHECK STREQUAL "metainfo")
   skip_without(appstream appstreamcli)
-  execute_process(COMMAND appstreamcli --version OUTPUT_VARIABLE version)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${found_appstreamcli}" --version OUTPUT_VARIABLE version)
   # Its closing line, and before AppStream 1.0, which brought the tag that
   # names the developers, its note that it does not know that tag.
   set(remarks "\n?[^\n]* Validation was successful[.:][^\n]*\n$")
