@@ -117,10 +117,11 @@ elseif(CHECK STREQUAL "compose")
   set(result "${WORK_DIR}/compose")
   file(REMOVE_RECURSE "${result}")
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${found_appstreamcli}" compose --no-net "--prefix=${PREFIX}"
-            --origin=ostrafel "--result-root=${result}" "${root}"
+    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${found_appstreamcli}" compose --no-net --print-report=full
+            "--prefix=${PREFIX}" --origin=ostrafel "--result-root=${result}" "${root}"
     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 AND out MATCHES "Unrecognized image file format")
+  # Its report wraps its lines.
+  if(NOT status EQUAL 0 AND out MATCHES "Unrecognized[ \n]+image[ \n]+file[ \n]+format")
     message(STATUS "SKIPPED: the composer cannot read the SVG icon without gdk-pixbuf's loader (Debian: librsvg2-common):\n${out}")
     return()
   elseif(NOT status EQUAL 0)
