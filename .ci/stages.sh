@@ -148,17 +148,19 @@ cross_package() {
 # in_language LOCALE COMMAND: runs the shell COMMAND in the locale LOCALE
 # (such as fr_FR.UTF-8), made with localedef in a folder of the stage's own,
 # once it has shown that a tool that the suite checks answers in LOCALE's
-# language here: a run in which none does would test nothing of it.
+# language here: a run in which none does would test nothing of it. Both
+# leave out LANGUAGE, whose languages gettext would take before LOCALE's.
 in_language() {
   local locale=$1 dir=$CI_WORK/locales/$name
   step locale "localedef $locale, and a tool that answers in its language" speaks "$locale" "$dir"
-  step run "$2, in $locale" run "export LOCPATH='$dir' LC_ALL=$locale && $2"
+  step run "$2, in $locale" run "unset LANGUAGE && export LOCPATH='$dir' LC_ALL=$locale && $2"
 }
 
 # Makes LOCALE in folder DIR, and prints what the tools that the suite
 # checks say there in its language; fails when none says a word of it.
 speaks() {
   local locale=$1 dir=$2 probe said answered=0 excluded
+  unset LANGUAGE
   mkdir -p "$dir"
   localedef -i "${locale%%.*}" -f "${locale#*.}" "$dir/$locale"
   for probe in "appstreamcli --version" "apt-get --help" "dpkg-query --help"; do
