@@ -44,8 +44,9 @@ build="g++ make cmake"
 # build-essential, debhelper and ninja-build make the Debian package, and
 # lintian, devscripts' hardening-check and blhc check it;
 # desktop-file-utils and appstream validate the desktop entry and metadata,
-# and python3-yaml reads the Salsa CI file.
-test="$build libgtest-dev groff-base mandoc build-essential debhelper ninja-build lintian devscripts blhc desktop-file-utils appstream python3-yaml $(row_packages 1)"
+# and appstream-compose makes a catalog of them (librsvg2-common reads its
+# SVG icon); python3-yaml reads the Salsa CI file.
+test="$build libgtest-dev groff-base mandoc build-essential debhelper ninja-build lintian devscripts blhc desktop-file-utils appstream appstream-compose librsvg2-common python3-yaml $(row_packages 1)"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
 cross="$test qemu-user $(row_packages 0)"

@@ -211,8 +211,9 @@ case $name in root-* | tools-*) renice -n -10 -p $$ >/dev/null ;; esac
 } >"$CI_LOGS/$name.log" 2>&1 </dev/null
 if [ "$status" = 0 ]; then verdict=passed; else verdict=FAILED; fi
 # The processor time that the stage's commands took, which shows what a
-# stage costs however many ran beside it.
-times >"$CI_LOGS/$name.times"
+# stage costs however many ran beside it; bash writes it with the decimal
+# sign of the locale's language.
+LC_ALL=C times >"$CI_LOGS/$name.times"
 cpu=$(awk 'NR == 2 { split($1, user, /[ms]/); split($2, sys, /[ms]/); printf "%d", user[1] * 60 + user[2] + sys[1] * 60 + sys[2] }' "$CI_LOGS/$name.times")
 echo "$verdict $((SECONDS - begun)) $cpu" >"$CI_LOGS/$name.status"
 printf '\n##### %s: %s after %s s (processor time %s s)\n' "$name" "$verdict" "$((SECONDS - begun))" "$cpu"

@@ -70,14 +70,14 @@ wrap-and-sort-sid: tools-sid                  ; $(ci) tools:sid 'wrap-and-sort -
 reprotest-sid: root-sid                       ; $(ci) fresh:sid 'reprotest_stage'
 
 # With this machine's compilers, for amd64 alone (fresh-R runs the suite
-# for i386): g++ with warnings as errors and the suite in French (fresh-R
-# runs it in the C locale), and on that build the start-up benchmark,
-# printed but judged by nothing; the suite on lint's clang++ build; g++'s
-# sanitizers; MinGW-w64's build under Wine; and the sources' format and
-# shell lint.
-gcc:                                          ; $(ci) machine '$(host-only) gcc && cmake --build --preset gcc && $(french) ctest --preset gcc'
+# for i386): g++ with warnings as errors, built and tested in French, and
+# on that build the start-up benchmark, printed but judged by nothing; the
+# suite on lint's clang++ build, in German (fresh-R runs it in the C
+# locale); g++'s sanitizers; MinGW-w64's build under Wine; and the sources'
+# format and shell lint.
+gcc:                                          ; $(ci) machine 'in_language fr_FR.UTF-8 "$(host-only) gcc && cmake --build --preset gcc && ctest --preset gcc"'
 bench: gcc                                    ; $(ci) machine 'benchmark build-gcc'
-clang: lint-$(CI_RELEASE)                     ; $(ci) machine 'ctest --test-dir build-lint -j 4 --output-on-failure --no-tests=error'
+clang: lint-$(CI_RELEASE)                     ; $(ci) machine 'in_language de_DE.UTF-8 "ctest --test-dir build-lint -j 4 --output-on-failure --no-tests=error"'
 sanitize:                                     ; $(ci) machine '$(host-only) sanitize && cmake --build --preset sanitize && ctest --preset sanitize'
 windows:                                      ; $(ci) machine 'cmake --workflow --preset windows'
 format:                                       ; $(ci) machine 'format'
@@ -88,7 +88,6 @@ host-only = cmake -DOSTRAFEL_TEST_ARCHITECTURES= --preset
 # Debian release numbered $(1) (none: testing and unstable, which hold
 # every row), but i386, which fresh-R tests.
 foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
-french = localedef -i fr_FR -f UTF-8 build-gcc/fr_FR.UTF-8 && LOCPATH=build-gcc LC_ALL=fr_FR.UTF-8
 
 # Every row's stage.
 stages := $(shell sed -n 's/^\([a-z0-9-]*\):.*; *$$(ci) .*/\1/p' $(firstword $(MAKEFILE_LIST)))

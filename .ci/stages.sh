@@ -145,6 +145,40 @@ cross_package() {
   step report "a whole report" check_report "$stage_logs/report.txt"
 }
 
+# in_language LOCALE COMMAND: runs the shell COMMAND in the locale LOCALE
+# (such as fr_FR.UTF-8), made with localedef in a folder of the stage's own,
+# once it has shown that a tool that the suite checks answers in LOCALE's
+# language here: a run in which none does would test nothing of it. Both
+# leave out LANGUAGE, whose languages gettext would take before LOCALE's.
+in_language() {
+  local locale=$1 dir=$CI_WORK/locales/$name
+  step locale "localedef $locale, and a tool that answers in its language" speaks "$locale" "$dir"
+  step run "$2, in $locale" run "unset LANGUAGE && export LOCPATH='$dir' LC_ALL=$locale && $2"
+}
+
+# Makes LOCALE in folder DIR, and prints what the tools that the suite
+# checks say there in its language; fails when none says a word of it.
+speaks() {
+  local locale=$1 dir=$2 probe said answered=0 excluded
+  unset LANGUAGE
+  mkdir -p "$dir"
+  localedef -i "${locale%%.*}" -f "${locale#*.}" "$dir/$locale"
+  for probe in "appstreamcli --version" "apt-get --help" "dpkg-query --help"; do
+    # Its first line that differs from what it says in the C locale (diff
+    # fails when there is one).
+    said=$(diff <(LC_ALL=C $probe 2>&1) <(LOCPATH=$dir LC_ALL=$locale $probe 2>&1) | sed -n '/^> /{s///p;q}') || :
+    if [ -n "$said" ]; then
+      answered=1
+      echo "$probe, in $locale: $said"
+    fi
+  done
+  [ "$answered" = 0 ] || return 0
+  echo "no tool that the suite checks answers in $locale here: their translations are missing"
+  excluded=$(grep -ls '^path-exclude.*/usr/share/locale' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* || :)
+  if [ -n "$excluded" ]; then echo "(dpkg leaves them out of every package it installs, as $excluded says)"; fi
+  return 1
+}
+
 # Prints bench/startup.sh's measures of the program in BUILD.
 benchmark() {
   bench/startup.sh "$1" || echo "the benchmark could not run"

@@ -11,6 +11,9 @@
 #             that entry and provides that program
 #   exec      the entry's Exec value is valid for any install path, from a
 #             table of awkward ones
+#   compose   appstreamcli compose makes of the install, as a software
+#             centre's catalog, a component with the icon cached in 48, 64
+#             and 128 pixels, filed under Game
 #   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM_DIR=...] -P desktop_files.cmake
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/DesktopEntry.cmake")
@@ -113,7 +116,7 @@ elseif(CHECK STREQUAL "entry")
 elseif(CHECK STREQUAL "metainfo")
   skip_without(appstream appstreamcli)
   install_case("${first_install}")
-  execute_process(COMMAND appstreamcli --version OUTPUT_VARIABLE version)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${found_appstreamcli}" --version OUTPUT_VARIABLE version)
   # Its closing line, and before AppStream 1.0, which brought the tag that
   # names the developers, its note that it does not know that tag.
   set(remarks "\n?[^\n]* Validation was successful[.:][^\n]*\n$")
@@ -162,6 +165,48 @@ elseif(CHECK STREQUAL "exec")
     validate("${file}" "" "${found_desktop-file-validate}")
   endforeach()
 
+elseif(CHECK STREQUAL "compose")
+  skip_without(appstream appstreamcli)
+  # The install with the configured prefix, as a package lays it out.
+  list(GET installs -1 configured_install)
+  install_case("${configured_install}")
+  # appstreamcli runs its composer, a package of its own, from there.
+  skip_without(appstream-compose appstreamcli-compose /usr/libexec)
+  set(result "${WORK_DIR}/compose")
+  file(REMOVE_RECURSE "${result}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${found_appstreamcli}" compose --no-net --print-report=full
+            "--prefix=${prefix}" --origin=ostrafel "--result-root=${result}" "${root}"
+    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
+  # Its report wraps its lines.
+  if(NOT status EQUAL 0 AND out MATCHES "Unrecognized[ \n]+image[ \n]+file[ \n]+format")
+    message(STATUS "SKIPPED: the composer cannot read the SVG icon without gdk-pixbuf's loader (Debian: librsvg2-common):\n${out}")
+    return()
+  elseif(NOT status EQUAL 0)
+    message(FATAL_ERROR "appstreamcli compose failed (${status}) on the install:\n${out}")
+  endif()
+  set(catalog "${result}${prefix}/share/swcatalog")
+  execute_process(COMMAND gzip -dc "${catalog}/xml/ostrafel.xml.gz" OUTPUT_VARIABLE components RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT components MATCHES "<id>${OSTRAFEL_APP_ID}</id>")
+    message(FATAL_ERROR "appstreamcli compose made no component ${OSTRAFEL_APP_ID} of the install:\n${out}${components}")
+  endif()
+  set(missing)
+  foreach(size 48 64 128)
+    if(NOT components MATCHES "<icon type=\"cached\" width=\"${size}\" height=\"${size}\">([^<]+)</icon>"
+       OR NOT EXISTS "${catalog}/icons/ostrafel/${size}x${size}/${CMAKE_MATCH_1}")
+      list(APPEND missing "a cached icon of ${size} pixels")
+    endif()
+  endforeach()
+  string(REGEX MATCH "<categories>.*</categories>" categories "${components}")
+  if(NOT categories MATCHES "<category>Game</category>")
+    list(APPEND missing "the category Game")
+  endif()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "appstreamcli compose made of the install a component without ${missing}:\n${components}")
+  endif()
+  message(STATUS "appstreamcli compose made of the install:\n${components}")
+
 else()
-  message(FATAL_ERROR "CHECK is '${CHECK}': it must be install, entry, metainfo, links or exec")
+  message(FATAL_ERROR "CHECK is '${CHECK}': it must be install, entry, metainfo, links, exec or compose")
 endif()

@@ -65,7 +65,8 @@ execute_process(
   WORKING_DIRECTORY "${changes_dir}"
   OUTPUT_VARIABLE said ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(REMOVE_RECURSE "${temporary}")
-execute_process(COMMAND "${lintian}" --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${lintian}" --version OUTPUT_VARIABLE version
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(heading "${version} on ${CHANGES}")
 
 # A check that lintian could not run judged nothing.

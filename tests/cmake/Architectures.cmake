@@ -52,7 +52,7 @@ function(ostrafel_test_architecture arch)
     return()
   endif()
   if(native_package)
-    execute_process(COMMAND dpkg-query -W "-f=\${Status}" ${native_package}
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C dpkg-query -W "-f=\${Status}" ${native_package}
       OUTPUT_VARIABLE status ERROR_QUIET)
     if(NOT status MATCHES " ok installed$")
       ostrafel_add_skipped(${arch}.Build "${arch}: what runs it here is missing (Debian: ${native_package})")

@@ -6,7 +6,7 @@ find_program(OSTRAFEL_GROFF groff)
 if(OSTRAFEL_GROFF)
   # groff prints nothing but warnings here.
   add_test(NAME ManPage.RendersWithoutWarnings
-    COMMAND "${OSTRAFEL_GROFF}" -man -ww -z "${OSTRAFEL_MAN_PAGE}")
+    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${OSTRAFEL_GROFF}" -man -ww -z "${OSTRAFEL_MAN_PAGE}")
   set_tests_properties(ManPage.RendersWithoutWarnings PROPERTIES FAIL_REGULAR_EXPRESSION ".")
 else()
   ostrafel_add_skipped(ManPage.RendersWithoutWarnings "groff is missing (Debian: groff-base)")
