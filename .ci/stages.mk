@@ -72,7 +72,7 @@ reprotest-sid: root-sid                       ; $(ci) fresh:sid 'reprotest_stage
 # With this machine's compilers, for amd64 alone (fresh-R runs the suite
 # for i386): g++ with warnings as errors and the suite in French (fresh-R
 # runs it in the C locale), and on that build the start-up benchmark,
-# printed but judged by nothing; the suite on lint's clang++ build; g++'s
+# judged against its targets; the suite on lint's clang++ build; g++'s
 # sanitizers; MinGW-w64's build under Wine; and the sources' format and
 # shell lint.
 gcc:                                          ; $(ci) machine '$(host-only) gcc && cmake --build --preset gcc && $(french) ctest --preset gcc'
