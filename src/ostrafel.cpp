@@ -124,30 +124,33 @@ static char* copyText(char* out, char* end, const char* from, std::size_t length
 // values as printf does, so that the compiler checks each format against
 // them. The report's own conversions, %d and %s, are made here, between the
 // format's literal runs, as vsnprintf sets up a stream at every call, which
-// costs more than the rest of the run; it is left the format from any other.
+// costs more than the rest of the run; it is left the format from any other
+// conversion on.
 [[gnu::format(printf, 1, 2)]] static bool append(const char* format, ...) // NOLINT(cert-dcl50-cpp)
 {
     std::va_list values;
     va_start(values, format);
     char* out = report + reportLength;
     char* const end = report + sizeof report;
-    const char* conversion = nullptr;
-    while ((conversion = std::strchr(format, '%')) != nullptr && (conversion[1] == 'd' || conversion[1] == 's')) {
+    int length = 0;
+    for (;;) {
+        const char* conversion = std::strchr(format, '%');
+        if (conversion == nullptr) {
+            out = copyText(out, end, format, std::strlen(format));
+            break;
+        }
         out = copyText(out, end, format, static_cast<std::size_t>(conversion - format));
         if (conversion[1] == 'd') {
             out = std::to_chars(out, end, va_arg(values, int)).ptr;
-        } else {
+        } else if (conversion[1] == 's') {
             const char* text = va_arg(values, const char*);
             out = copyText(out, end, text, std::strlen(text));
+        } else {
+            length = std::vsnprintf(out, static_cast<std::size_t>(end - out), conversion, values);
+            out = length >= 0 && length < end - out ? out + length : end;
+            break;
         }
         format = conversion + 2;
-    }
-    int length = 0;
-    if (conversion == nullptr) {
-        out = copyText(out, end, format, std::strlen(format));
-    } else {
-        length = std::vsnprintf(out, static_cast<std::size_t>(end - out), format, values);
-        out = length >= 0 && length < end - out ? out + length : end;
     }
     va_end(values);
     if (length < 0)
