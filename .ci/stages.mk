@@ -71,7 +71,7 @@ reprotest-sid: root-sid                       ; $(ci) fresh:sid 'reprotest_stage
 
 # With this machine's compilers, for amd64 alone (fresh-R runs the suite
 # for i386): g++ with warnings as errors, built and tested in French, and
-# on that build the start-up benchmark, printed but judged by nothing; the
+# on that build the start-up benchmark, judged against its targets; the
 # suite on lint's clang++ build, in German (fresh-R runs it in the C
 # locale); g++'s sanitizers; MinGW-w64's build under Wine; and the sources'
 # format and shell lint.

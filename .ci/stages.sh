@@ -179,9 +179,11 @@ speaks() {
   return 1
 }
 
-# Prints bench/startup.sh's measures of the program in BUILD.
+# bench/startup.sh's measures of the program in BUILD, which fail the
+# stage when one is over its target.
 benchmark() {
-  bench/startup.sh "$1" || echo "the benchmark could not run"
+  step startup "bench/startup.sh $1" bench/startup.sh "$1"
+  cat "$stage_logs/startup.log"
 }
 
 # The sources' format, and shell lint: shellcheck on every shell script,

@@ -2,14 +2,34 @@
 # Measures what the program's run costs over starting an empty main built
 # with the same flags, in instructions (callgrind counts them alike however
 # busy the machine is), in an empty environment (the C library reads every
-# variable at start), and counts the writes that carry the report when
-# standard output is not a terminal. /bin/true's count is printed for
-# reference. Target: at most 36,000 instructions over the empty main, 1 write.
+# variable at start); what each roll beyond the build's adds, from a second
+# tree of 1000 rolls that it configures in BUILD/bench-rolls with the same
+# compiler, flags and other settings; the imports that the loader binds at
+# start, beside the instructions, as each costs some; and the writes that
+# carry the report when standard output is not a terminal. /bin/true's count
+# is printed for reference. Exits 1 when a figure is over its target.
 # Usage: bench/startup.sh [build-folder]
 set -euo pipefail
 build=${1:-build}
 [ -x "$build/ostrafel" ] || { echo "startup.sh: no program in $build (build it first)" >&2; exit 2; }
-command -v valgrind >/dev/null || { echo "startup.sh: needs valgrind" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "startup.sh: needs valgrind (Debian package valgrind)" >&2; exit 2; }
+
+# The targets: Debian 13's and unstable's C library takes more to start.
+release=$(sed -n 's/^\([0-9][0-9]*\).*/\1/p' /etc/debian_version 2>/dev/null || :)
+if [ "$release" = 12 ]; then run_target=26000; else run_target=28000; fi
+roll_target=300
+writes_target=1
+many_rolls=1000
+
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+rolls=$(cached OSTRAFEL_TRIAL_COUNT)
+[ "$rolls" -lt "$many_rolls" ] || { echo "startup.sh: $build rolls $rolls; it needs fewer than $many_rolls" >&2; exit 2; }
+settings=(-DOSTRAFEL_TRIAL_COUNT="$many_rolls" -DBUILD_TESTING=OFF)
+for name in CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS OSTRAFEL_SITE_HOST OSTRAFEL_SUCCESS_RATE; do
+  settings+=("-D$name=$(cached "$name")")
+done
+cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$build/bench-rolls" "${settings[@]}" >/dev/null
+cmake --build "$build/bench-rolls" --target ostrafel >/dev/null
 cmake --build "$build" --target ostrafel_empty_main >/dev/null
 
 instructions() {
@@ -19,17 +39,36 @@ instructions() {
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
   rm -f "$log"
 }
+imports() { LC_ALL=C readelf --dyn-syms -W "$1" | awk '$7 == "UND" && $8 != "" { n++ } END { print n + 0 }'; }
+
+over=0
+judge() { # FIGURE TARGET WHAT
+  if awk -v figure="$1" -v target="$2" 'BEGIN { exit !(figure > target) }'; then
+    echo "startup.sh: $3 is over its target" >&2
+    over=1
+  fi
+}
 
 program=$(instructions "$build/ostrafel")
 empty=$(instructions "$build/ostrafel_empty_main")
+many=$(instructions "$build/bench-rolls/ostrafel")
 true_=$(instructions /bin/true)
-awk -v program="$program" -v empty="$empty" -v true_="$true_" 'BEGIN {
-  printf "instructions: ostrafel %d, empty main %d, so the run adds %d (target 36000); /bin/true %d, ratio %.3f\n",
-    program, empty, program - empty, true_, program / true_ }'
+per_roll=$(awk -v many="$many" -v program="$program" -v rolls="$((many_rolls - rolls))" 'BEGIN { printf "%.0f", (many - program) / rolls }')
+echo "instructions: ostrafel $program, empty main $empty, so the run adds $((program - empty)) (target $run_target);" \
+  "imports bound at start: $(imports "$build/ostrafel"), empty main $(imports "$build/ostrafel_empty_main")"
+echo "instructions per roll, from $rolls to $many_rolls rolls: $per_roll (target $roll_target)"
+awk -v program="$program" -v true_="$true_" 'BEGIN { printf "/bin/true: %d instructions, ratio %.3f\n", true_, program / true_ }'
+judge "$((program - empty))" "$run_target" "what the run adds"
+judge "$per_roll" "$roll_target" "what a roll adds"
 
 if command -v strace >/dev/null; then
   trace=$(mktemp)
   env -i strace -e trace=write -o "$trace" "$build/ostrafel" </dev/null >/dev/null
-  echo "writes to standard output (here /dev/null): $(grep -c '^write(1,' "$trace") (target 1)"
+  writes=$(grep -c '^write(1,' "$trace" || :)
   rm -f "$trace"
+  echo "writes to standard output (here /dev/null): $writes (target $writes_target)"
+  judge "$writes" "$writes_target" "the count of writes"
+else
+  echo "SKIPPED: writes not counted without strace (Debian package strace)"
 fi
+exit "$over"

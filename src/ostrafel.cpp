@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 // What differs between platforms: how input is made to give up bytes as they
@@ -107,18 +109,57 @@ static char report[sizeof("Ostrafel  ()\n") + sizeof(OSTRAFEL_VERSION) + sizeof(
     + (static_cast<std::size_t>(MixTrialCount) * sizeof("Random = 100  - Mix Success!!!\n"))];
 static std::size_t reportLength = 0;
 
+// Copies LENGTH bytes from FROM to OUT, if they fit before END; returns where
+// they end, or END when they do not fit.
+static char* copyText(char* out, char* end, const char* from, std::size_t length)
+{
+    if (static_cast<std::size_t>(end - out) < length)
+        return end;
+    std::memcpy(out, from, length);
+    return out + length;
+}
+
 // Appends FORMAT, filled in as printf does, to the report; false, with errno
-// set, when it could not be formatted. It takes its values as printf does, so
-// that the compiler checks each format against them.
+// set, when it could not be formatted or would fill the report. It takes its
+// values as printf does, so that the compiler checks each format against
+// them. The report's own conversions, %d and %s, are made here, between the
+// format's literal runs, as vsnprintf sets up a stream at every call, which
+// costs more than the rest of the run; it is left the format from any other
+// conversion on.
 [[gnu::format(printf, 1, 2)]] static bool append(const char* format, ...) // NOLINT(cert-dcl50-cpp)
 {
     std::va_list values;
     va_start(values, format);
-    const int length = std::vsnprintf(report + reportLength, sizeof report - reportLength, format, values);
+    char* out = report + reportLength;
+    char* const end = report + sizeof report;
+    int length = 0;
+    for (;;) {
+        const char* conversion = std::strchr(format, '%');
+        if (conversion == nullptr) {
+            out = copyText(out, end, format, std::strlen(format));
+            break;
+        }
+        out = copyText(out, end, format, static_cast<std::size_t>(conversion - format));
+        if (conversion[1] == 'd') {
+            out = std::to_chars(out, end, va_arg(values, int)).ptr;
+        } else if (conversion[1] == 's') {
+            const char* text = va_arg(values, const char*);
+            out = copyText(out, end, text, std::strlen(text));
+        } else {
+            length = std::vsnprintf(out, static_cast<std::size_t>(end - out), conversion, values);
+            out = length >= 0 && length < end - out ? out + length : end;
+            break;
+        }
+        format = conversion + 2;
+    }
     va_end(values);
     if (length < 0)
         return false;
-    reportLength += static_cast<std::size_t>(length);
+    if (out == end) {
+        errno = ENOBUFS;
+        return false;
+    }
+    reportLength = static_cast<std::size_t>(out - report);
     return true;
 }
 
