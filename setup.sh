@@ -140,7 +140,19 @@ tmp=$(mktemp -d) || {
   exit 1
 }
 trap 'rm -rf "$tmp"' EXIT
-log=$tmp/log sim=$tmp/sim
+log=$tmp/log
+
+# Whether a file can be written in $tmp; if not, $why says why.
+can_write() {
+  why=$(echo probe | LC_ALL=C tee "$tmp/probe" 2>&1 >/dev/null) && rm -f "$tmp/probe"
+}
+# Stops when a file of mine in $tmp was not written.
+state_lost() {
+  if can_write; then why=""; else why=" (${why##*: })"; fi
+  say "could not write my temporary files in ${TMPDIR:-/tmp}$why; make room there, or set TMPDIR to a folder I can write in, then run me again"
+  exit 1
+}
+can_write || state_lost
 
 # Waits this long for another program that holds apt's or dpkg's lock.
 lock_wait=600
@@ -149,19 +161,23 @@ lock_wait=600
 # arguments, its error output copied to $log, and sets apt_status. It
 # outlives a signal, to learn apt's status. Its output, where that is no
 # terminal, goes through cat, so that a failure to write it is noticed
-# ($tmp/lost) and apt never writes into a closed pipe. A Ctrl-C that a
+# ($tmp/lost) and apt never writes into a closed pipe. Each file that it
+# should have written in $tmp and did not stops me. A Ctrl-C that a
 # caller made me ignore still stops apt-get, which would otherwise carry on
 # without the download methods it starts.
 run_apt() {
   timeout=$1
   shift
-  echo 1 >"$tmp/status"
+  rm -f "$tmp/status" "$tmp/lost"
   if [ -t 1 ]; then
     apt_pipeline "$@"
   else
     apt_pipeline "$@" | copy_output
+    [ -e "$tmp/lost" ] || state_lost
   fi
-  apt_status=$(cat "$tmp/status")
+  apt_status=$(cat "$tmp/status" 2>/dev/null) || :
+  case $apt_status in "" | *[!0-9]*) state_lost ;; esac
+  [ -e "$log" ] || state_lost
   if [ -s "$tmp/lost" ]; then
     say "could not write apt-get's output to my standard output ($(sed -n '1s/^cat: //p' "$tmp/lost")); send it where it can be written, then run me again"
     exit 1
@@ -178,17 +194,19 @@ apt_pipeline() {
       trap : HUP INT TERM
       code=0
       $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- || code=$?
-      echo "$code" >"$tmp/status"
+      { echo "$code" >"$tmp/status"; } 2>/dev/null
     } | (
       trap '' HUP INT TERM
-      exec tee "$log"
+      # The log is removed when tee could not write it.
+      why=$(LC_ALL=C tee "$log" 3>&1 >&2 2>&3 3>&-)
+      case $why in *"$log"*) rm -f "$log" ;; esac
     ) >&2
   } 3>&1
 }
 copy_output() {
   trap '' HUP INT TERM
-  cat 2>"$tmp/lost" || {
-    [ -s "$tmp/lost" ] || echo "cat: nothing reads it any more" >"$tmp/lost"
+  { cat 2>"$tmp/lost"; } 2>/dev/null || {
+    [ -s "$tmp/lost" ] || { echo "cat: nothing reads it any more" >"$tmp/lost"; } 2>/dev/null || rm -f "$tmp/lost"
     cat >/dev/null
   }
 }
@@ -286,15 +304,15 @@ while :; do
   # What apt would do, read in the C locale, whose words are fixed, and
   # without --no-remove, so that it names what it would remove.
   # shellcheck disable=SC2086
-  if LC_ALL=C apt-get -s -y install --no-install-recommends $missing >"$sim" 2>&1; then
-    removed=$(sed -n 's/^Remv \([^ ]*\).*/ \1/p' "$sim" | tr -d '\n')
+  if sim=$(LC_ALL=C apt-get -s -y install --no-install-recommends $missing 2>&1); then
+    removed=$(printf '%s\n' "$sim" | sed -n 's/^Remv \([^ ]*\).*/ \1/p' | tr -d '\n')
     if [ -n "$removed" ]; then
       say "installing$missing would remove$removed, and I remove nothing. Remove those yourself if you can do without them, then run me again."
       exit 1
     fi
   else
-    unknown=$(sed -n -e 's/^E: Unable to locate package \(.*\)/ \1/p' \
-      -e "s/^E: Package '\\(.*\\)' has no installation candidate\$/ \\1/p" "$sim" | tr -d '\n')
+    unknown=$(printf '%s\n' "$sim" | sed -n -e 's/^E: Unable to locate package \(.*\)/ \1/p' \
+      -e "s/^E: Package '\\(.*\\)' has no installation candidate\$/ \\1/p" | tr -d '\n')
     # Lists that are old, or another repository's only, may lack a package.
     if [ -n "$unknown" ] && [ "$fetched" = no ]; then
       fetch_lists

@@ -49,7 +49,9 @@ program() {
 #                    or one that only apt gets (see the stand-ins)
 #   ignoring=INT     setup.sh is started ignoring SIGINT
 #   out=full         setup.sh's output goes to /dev/full
-#   tmpdir=missing   TMPDIR names no folder
+#   tmpdir=missing|full[:P]   TMPDIR names no folder, or one on a file
+#                    system with no room left, or room for P pages (see
+#                    below)
 #   update=fails|silent dpkg=fails interrupted no-sources lang=de
 # Columns: what | world | arguments | status | last setup.sh: line (ERE,
 # "-" for none) | calls (an ERE for all of them, "-" for none).
@@ -91,6 +93,8 @@ Ctrl-C, started ignoring SIGINT          | interrupt=terminal ignoring=INT | bui
 output to a full device                  | out=full                       | build       | 1 | could not write apt-get.s output to my standard output \(write error: No space left on device\) | sudo-n simulate download
 lists that fail to come, unexplained     | lists=missing update=silent    | build       | 1 | could not fetch the package lists .*ended with status 100, and said nothing of why | sudo-n update
 no folder for temporary files            | tmpdir=missing                 | build       | 1 | could not make a temporary folder in .*/none \(mktemp said why | sudo-n
+a full folder for temporary files        | tmpdir=full                    | build       | 1 | could not write my temporary files in .*/tmp \(No space left on device\); make room there | sudo-n
+one that fills up during the run         | tmpdir=full:1 lock=archives:30 | build       | 1 | could not write my temporary files in .*/tmp \(No space left on device\) | sudo-n simulate download
 dpkg fails                               | dpkg=fails                     | build       | 1 | apt-get could not install g\+\+ make cmake \( | sudo-n simulate download install
 apt installs a virtual package'"'"'s provider | virtual=cmake:cmake-data        | build    | 1 | but dpkg has not installed cmake$      | sudo-n simulate download install
 no mode                                  |                                |             | 2 | name what to install; usage: sh setup.sh build . test . cross . ci$ | -
@@ -105,6 +109,18 @@ list() { echo "$1" | tr , ' '; }
 count=0
 rm -rf "$work"
 mkdir -p "$work"
+# A file system with little room is a tmpfs in a private mount namespace.
+if [ "$(id -u)" = 0 ]; then unshare="unshare -m"; else unshare="unshare -rm"; fi
+page=$(getconf PAGESIZE)
+if ! command -v unshare >/dev/null; then
+  no_namespace="unshare is missing (Debian: util-linux)"
+elif ! command -v mount >/dev/null; then
+  no_namespace="mount is missing (Debian: mount)"
+else
+  # shellcheck disable=SC2016,SC2086 # expanded by the shell it starts; a word each
+  no_namespace=$($unshare sh -c 'mount -t tmpfs tmpfs "$0"' "$work" 2>&1) ||
+    no_namespace="this system lets me mount no tmpfs in a private mount namespace ($no_namespace)"
+fi
 echo "$cases" | while IFS='|' read -r what world arguments want_status want_line want_calls; do
   [ -n "$what" ] || continue
   what=$(trim "$what") world=$(trim "$world") arguments=$(trim "$arguments") want_status=$(trim "$want_status")
@@ -122,7 +138,7 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   : >"$dir/calls"
   echo 1000000 >"$dir/clock"
   echo "deb http://mirror.invalid/debian stable main" >"$dir/sources.list"
-  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring=""
+  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring="" free_pages=""
 
   for word in $world; do
     value=${word#*=}
@@ -151,6 +167,8 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     ignoring=INT) ignoring=INT ;;
     out=full) out=/dev/full ;;
     tmpdir=missing) tmpdir=$dir/none ;;
+    tmpdir=full) tmpdir=$dir/tmp free_pages=0 ;;
+    tmpdir=full:*) tmpdir=$dir/tmp free_pages=${value#*:} ;;
     dpkg=fails) : >"$dir/dpkg-fails" ;;
     interrupted) : >"$dir/dpkg/updates/0001" ;;
     no-sources) echo "# deb http://mirror.invalid/debian stable main" >"$dir/sources.list" ;;
@@ -171,6 +189,17 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   set -- env -i PATH="$dir/bin" HOME="$dir" LANG="$lang" SHELL="$dir/bin/sh" STANDIN_DIR="$dir" STANDIN_UID="$uid" \
     STANDIN_SUDO="$sudo" STANDIN_PASSWORD="$password"
   [ -z "$tmpdir" ] || set -- "$@" TMPDIR="$tmpdir"
+  if [ -n "$free_pages" ]; then
+    if [ -n "$no_namespace" ]; then
+      echo "$what: $no_namespace" >>"$work/skipped"
+      continue
+    fi
+    # TMPDIR on a tmpfs of its own, filled but for free_pages pages.
+    mkdir "$tmpdir"
+    # shellcheck disable=SC2016,SC2086
+    set -- $unshare sh -c 'mount -t tmpfs -o size="$1" tmpfs "$0" && head -c "$2" /dev/zero >"$0/fill" && shift 2 && exec "$@"' \
+      "$tmpdir" $(((free_pages + 1) * page)) "$page" "$@"
+  fi
   # shellcheck disable=SC2016 # expanded by the shell it starts
   [ -z "$ignoring" ] || set -- "$@" sh -c 'trap "" INT; exec "$@"' sh
   status=0
@@ -197,6 +226,9 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     echo "$last_line" | grep -Eq -- "$want_line" || wrong="$wrong
   its last setup.sh: line \"$last_line\" does not match /$want_line/"
   fi
+  # The shell's own errors name the script.
+  ! grep -qF "$setup: " "$dir/err" || wrong="$wrong
+  the shell said: $(grep -F "$setup: " "$dir/err")"
   # A failure says its cause last.
   [ "$status" = 0 ] || [ "$(tail -n 1 "$dir/err")" = "$last_line" ] || wrong="$wrong
   it did not end with a setup.sh: line"
@@ -215,3 +247,6 @@ done
   echo "$(wc -l <"$work/failed") case(s) failed"
   exit 1
 }
+if [ -e "$work/skipped" ]; then
+  sed 's/^/SKIPPED: /' "$work/skipped"
+fi
