@@ -86,14 +86,22 @@ missing=$(not_installed $packages)
 [ -z "$missing" ] && exit 0
 
 # Ctrl-C, a hang-up or a TERM stops the run once the command it is waiting
-# for has ended, and says so.
+# for has ended, and says so ($1: who was interrupted; by SIG$2, number $3),
+# and whether anything is still to be installed. The status still tells
+# callers that the run was cut short.
 interrupted() {
-  say "interrupted by SIG$1 before I had installed everything; run me again to finish"
-  exit $((128 + $2))
+  trap '' HUP INT TERM
+  # shellcheck disable=SC2086
+  if [ -n "$(not_installed $missing)" ]; then
+    say "$1 by SIG$2 before I had installed everything; run me again to finish"
+  else
+    say "$1 by SIG$2, but everything is installed: nothing is left to do"
+  fi
+  exit $((128 + $3))
 }
-trap 'interrupted HUP 1' HUP
-trap 'interrupted INT 2' INT
-trap 'interrupted TERM 15' TERM
+trap 'interrupted interrupted HUP 1' HUP
+trap 'interrupted interrupted INT 2' INT
+trap 'interrupted interrupted TERM 15' TERM
 
 as_root=""
 if [ "$(id -u)" != 0 ]; then
@@ -182,10 +190,7 @@ run_apt() {
     say "could not write apt-get's output to my standard output ($(sed -n '1s/^cat: //p' "$tmp/lost")); send it where it can be written, then run me again"
     exit 1
   fi
-  [ "$apt_status" -le 128 ] || {
-    say "apt-get was interrupted by SIG$(kill -l "$apt_status") before it had finished; run me again to finish"
-    exit "$apt_status"
-  }
+  [ "$apt_status" -le 128 ] || interrupted "apt-get was interrupted" "$(kill -l "$apt_status")" $((apt_status - 128))
   [ "$apt_status" = 0 ]
 }
 apt_pipeline() {

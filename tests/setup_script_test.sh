@@ -45,8 +45,9 @@ program() {
 #   lock=lists|archives|dpkg[:S]   another program holds that lock of apt's
 #                    for S seconds, or for ever
 #   room=K           K kB free for the downloads, which take 1024 each
-#   interrupt=terminal|apt   a Ctrl-C at the terminal during the download,
-#                    or one that only apt gets (see the stand-ins)
+#   interrupt=terminal|apt[:installed]   a Ctrl-C at the terminal during
+#                    the download, or one that only apt gets, or either once
+#                    dpkg has installed everything (see the stand-ins)
 #   ignoring=INT     setup.sh is started ignoring SIGINT
 #   out=full         setup.sh's output goes to /dev/full
 #   tmpdir=missing|full[:P]   TMPDIR names no folder, or one on a file
@@ -87,9 +88,11 @@ another run fetching lists that lack a package | lists=partial lock=lists:5 | bu
 another run downloading                  | lock=archives:30               | build       | 0 | waiting up to [0-9]+ minutes for .* to let go of .*archives/lock$ | sudo-n simulate download( download)+ install
 no room for the downloads                | room=2000                      | build       | 1 | could not download g\+\+ make cmake: it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
 same, in German                          | room=2000 lang=de              | build       | 1 | it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
-Ctrl-C at the terminal                   | interrupt=terminal             | build       | 130 | interrupted by SIGINT                | sudo-n simulate download
-Ctrl-C that only apt gets                | interrupt=apt                  | build       | 130 | apt-get was interrupted by SIGINT    | sudo-n simulate download
-Ctrl-C, started ignoring SIGINT          | interrupt=terminal ignoring=INT | build      | 130 | apt-get was interrupted by SIGINT    | sudo-n simulate download
+Ctrl-C at the terminal                   | interrupt=terminal             | build       | 130 | interrupted by SIGINT before I had installed everything | sudo-n simulate download
+Ctrl-C that only apt gets                | interrupt=apt                  | build       | 130 | apt-get was interrupted by SIGINT before I had installed everything | sudo-n simulate download
+Ctrl-C, started ignoring SIGINT          | interrupt=terminal ignoring=INT | build      | 130 | apt-get was interrupted by SIGINT before I had installed everything | sudo-n simulate download
+Ctrl-C once dpkg has installed everything | interrupt=terminal:installed  | build       | 130 | ^setup.sh: interrupted by SIGINT, but everything is installed | sudo-n simulate download install
+same, that only apt gets                 | interrupt=apt:installed        | build       | 130 | apt-get was interrupted by SIGINT, but everything is installed | sudo-n simulate download install
 output to a full device                  | out=full                       | build       | 1 | could not write apt-get.s output to my standard output \(write error: No space left on device\) | sudo-n simulate download
 lists that fail to come, unexplained     | lists=missing update=silent    | build       | 1 | could not fetch the package lists .*ended with status 100, and said nothing of why | sudo-n update
 no folder for temporary files            | tmpdir=missing                 | build       | 1 | could not make a temporary folder in .*/none \(mktemp said why | sudo-n
