@@ -166,7 +166,9 @@ can_write || state_lost
 lock_wait=600
 
 # Runs apt-get as root with DPkg::Lock::Timeout=$1 and the rest of the
-# arguments, its error output copied to $log, and sets apt_status. It
+# arguments, its error output copied to $log, and sets apt_status. While
+# root_apt waits for a lock, that output is shown only if it names no lock,
+# so that apt's words on who holds it are not repeated at each try. It
 # outlives a signal, to learn apt's status. Its output, where that is no
 # terminal, goes through cat, so that a failure to write it is noticed
 # ($tmp/lost) and apt never writes into a closed pipe. Each file that it
@@ -177,6 +179,7 @@ run_apt() {
   timeout=$1
   shift
   rm -f "$tmp/status" "$tmp/lost"
+  if [ "$waiting" = yes ]; then exec 4>/dev/null; else exec 4>&2; fi
   if [ -t 1 ]; then
     apt_pipeline "$@"
   else
@@ -186,6 +189,7 @@ run_apt() {
   apt_status=$(cat "$tmp/status" 2>/dev/null) || :
   case $apt_status in "" | *[!0-9]*) state_lost ;; esac
   [ -e "$log" ] || state_lost
+  [ "$waiting" = no ] || [ -n "$(named_lock)" ] || cat "$log" >&2
   if [ -s "$tmp/lost" ]; then
     say "could not write apt-get's output to my standard output ($(sed -n '1s/^cat: //p' "$tmp/lost")); send it where it can be written, then run me again"
     exit 1
@@ -198,14 +202,14 @@ apt_pipeline() {
     {
       trap : HUP INT TERM
       code=0
-      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- || code=$?
+      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- 4>&- || code=$?
       { echo "$code" >"$tmp/status"; } 2>/dev/null
     } | (
       trap '' HUP INT TERM
       # The log is removed when tee could not write it.
-      why=$(LC_ALL=C tee "$log" 3>&1 >&2 2>&3 3>&-)
+      why=$(LC_ALL=C tee "$log" 2>&1 >&4 4>&-)
       case $why in *"$log"*) rm -f "$log" ;; esac
-    ) >&2
+    )
   } 3>&1
 }
 copy_output() {
@@ -225,8 +229,13 @@ named_lock() {
   return 0
 }
 # Waits, until the deadline, while a program holds the lock of FILE, as
-# the kernel lists its locks; fails if it still does.
+# the kernel lists its locks; fails if it still does, or, without lslocks,
+# after a while of waiting blind.
 wait_for_lock() {
+  if ! command -v lslocks >/dev/null; then
+    sleep 10
+    return 1
+  fi
   sleep 2
   inode=$(ls -i "$1" 2>/dev/null | awk '{ print $1 }')
   while [ -n "$inode" ] && lslocks -n -r -o INODE 2>/dev/null | grep -qx "$inode"; do
@@ -251,7 +260,11 @@ root_apt() {
     run_apt "$left" "$@" && return 0
     lock=$(named_lock)
     [ -n "$lock" ] && [ "$(date +%s)" -lt "$deadline" ] || return "$apt_status"
-    [ "$waiting" = yes ] || say "waiting up to $((lock_wait / 60)) minutes for the other program to let go of $lock"
+    if [ "$waiting" = no ]; then
+      say "waiting up to $((lock_wait / 60)) minutes for the other program to let go of $lock"
+      command -v lslocks >/dev/null ||
+        say "lslocks is missing (Debian: util-linux), so I cannot see when it does: I try again every 10 seconds"
+    fi
     waiting=yes
     if wait_for_lock "$lock" && [ "$lock" = "${lists}lock" ] && have_lists; then
       others_lists=yes

@@ -44,6 +44,7 @@ program() {
 #                    removing Q
 #   lock=lists|archives|dpkg[:S]   another program holds that lock of apt's
 #                    for S seconds, or for ever
+#   lslocks=missing  no lslocks to see the kernel's locks with
 #   room=K           K kB free for the downloads, which take 1024 each
 #   interrupt=terminal|apt[:installed]   a Ctrl-C at the terminal during
 #                    the download, or one that only apt gets, or either once
@@ -86,6 +87,8 @@ another run fetching the lists, as root  | root lists=missing lock=lists:5 | bui
 same, in German                          | root lists=missing lock=lists:5 lang=de | build | 0 | installing g\+\+ make cmake$        | update simulate download install
 another run fetching lists that lack a package | lists=partial lock=lists:5 | build   | 0 | installing g\+\+ make cmake$           | sudo-n simulate update simulate download install
 another run downloading                  | lock=archives:30               | build       | 0 | waiting up to [0-9]+ minutes for .* to let go of .*archives/lock$ | sudo-n simulate download( download)+ install
+same, without lslocks                    | lock=archives:30 lslocks=missing | build     | 0 | lslocks is missing \(Debian: util-linux\), so I cannot see when it does | sudo-n simulate download download download download install
+the lists lock held past the wait, without lslocks | root lists=missing lock=lists lslocks=missing | build | 1 | could not fetch the package lists: .*lock for more than | update( update)+
 no room for the downloads                | room=2000                      | build       | 1 | could not download g\+\+ make cmake: it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
 same, in German                          | room=2000 lang=de              | build       | 1 | it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
 Ctrl-C at the terminal                   | interrupt=terminal             | build       | 130 | interrupted by SIGINT before I had installed everything | sudo-n simulate download
@@ -165,6 +168,7 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     update=silent) : >"$dir/update-silent" ;;
     lock=*:*) echo $((1000000 + ${value#*:})) >"$dir/lock-${value%:*}" ;;
     lock=*) echo 9999999999 >"$dir/lock-$value" ;;
+    lslocks=missing) rm "$dir/bin/lslocks" ;;
     room=*) echo "$value" >"$dir/room" ;;
     interrupt=*) echo "$value" >"$dir/interrupt" ;;
     ignoring=INT) ignoring=INT ;;
@@ -232,6 +236,10 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   # The shell's own errors name the script.
   ! grep -qF "$setup: " "$dir/err" || wrong="$wrong
   the shell said: $(grep -F "$setup: " "$dir/err")"
+  # No error of apt's is shown twice.
+  again=$(grep '^E: ' "$dir/err" | sort | uniq -d) || :
+  [ -z "$again" ] || wrong="$wrong
+  it showed again: $again"
   # A failure says its cause last.
   [ "$status" = 0 ] || [ "$(tail -n 1 "$dir/err")" = "$last_line" ] || wrong="$wrong
   it did not end with a setup.sh: line"
