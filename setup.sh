@@ -167,8 +167,9 @@ lock_wait=600
 
 # Runs apt-get as root with DPkg::Lock::Timeout=$1 and the rest of the
 # arguments, its error output copied to $log, and sets apt_status. While
-# root_apt waits for a lock, that output is shown only if it names no lock,
-# so that apt's words on who holds it are not repeated at each try. It
+# root_apt waits for a lock, each try is apt-get -qq, which says nothing but
+# its errors, and those are shown only if they name no lock: apt's words on
+# what it would do and on who holds the lock are not repeated. It
 # outlives a signal, to learn apt's status. Its output, where that is no
 # terminal, goes through cat, so that a failure to write it is noticed
 # ($tmp/lost) and apt never writes into a closed pipe. Each file that it
@@ -179,7 +180,13 @@ run_apt() {
   timeout=$1
   shift
   rm -f "$tmp/status" "$tmp/lost"
-  if [ "$waiting" = yes ]; then exec 4>/dev/null; else exec 4>&2; fi
+  if [ "$waiting" = yes ]; then
+    quiet=-qq
+    exec 4>/dev/null
+  else
+    quiet=""
+    exec 4>&2
+  fi
   if [ -t 1 ]; then
     apt_pipeline "$@"
   else
@@ -202,7 +209,7 @@ apt_pipeline() {
     {
       trap : HUP INT TERM
       code=0
-      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- 4>&- || code=$?
+      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get ${quiet:+"$quiet"} -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- 4>&- || code=$?
       { echo "$code" >"$tmp/status"; } 2>/dev/null
     } | (
       trap '' HUP INT TERM
