@@ -22,12 +22,16 @@
 #                        on to apt's own terminal; either with ":installed":
 #                        the install gets it once dpkg has installed all
 #   calls                what setup.sh asked of sudo and apt-get, a word each
+#   tmp-full             setup.sh runs with a file size limit of 0, which is
+#                        not theirs
+#   tmp-cleaned          apt-get empties $state/tmp, as a cleaner would
 # and in $STANDIN_UID (id -u), $STANDIN_SUDO (nopasswd, or password, which
 # takes $STANDIN_PASSWORD at a terminal: right or wrong).
 # apt-get speaks German when the locale is German, as Debian's does.
 set -eu
 
 state=$STANDIN_DIR
+[ ! -e "$state/tmp-full" ] || prlimit --pid $$ --fsize=unlimited:
 call() { echo "$1" >>"$state/calls"; }
 german() { case "${LC_ALL:-${LANG:-}}" in de*) return 0 ;; esac; return 1; }
 # say ENGLISH GERMAN: prints the one of the locale on standard error.
@@ -101,6 +105,7 @@ standin_apt_get() {
       exit 100
     fi
     echo "Reading package lists..."
+    [ ! -e "$state/tmp-cleaned" ] || rm -rf "$state/tmp/"*
     # apt waits DPkg::Lock::Timeout for dpkg's lock, and not at all for the
     # others.
     if [ "$command" = update ]; then

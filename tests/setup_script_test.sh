@@ -17,6 +17,10 @@ script=$(command -v script) || {
   echo "SKIPPED: script is missing (Debian: bsdutils)"
   exit 0
 }
+prlimit=$(command -v prlimit) || {
+  echo "SKIPPED: prlimit is missing (Debian: util-linux)"
+  exit 0
+}
 tools="sh cat cp env find grep ls mktemp rm sed tee tr true awk"
 # The program NAME on PATH, even where the shell has a builtin of that name.
 program() {
@@ -51,9 +55,11 @@ program() {
 #                    dpkg has installed everything (see the stand-ins)
 #   ignoring=INT     setup.sh is started ignoring SIGINT
 #   out=full         setup.sh's output goes to /dev/full
-#   tmpdir=missing|full[:P]   TMPDIR names no folder, or one on a file
-#                    system with no room left, or room for P pages (see
-#                    below)
+#   tmpdir=missing|full|cleaned   TMPDIR names no folder; or setup.sh
+#                    runs with a file size limit of 0, as on a full file
+#                    system (only its own files in TMPDIR are regular files
+#                    that it writes); or a cleaner empties TMPDIR while apt
+#                    runs
 #   update=fails|silent dpkg=fails interrupted no-sources lang=de
 # Columns: what | world | arguments | status | last setup.sh: line (ERE,
 # "-" for none) | calls (an ERE for all of them, "-" for none).
@@ -99,8 +105,8 @@ same, that only apt gets                 | interrupt=apt:installed        | buil
 output to a full device                  | out=full                       | build       | 1 | could not write apt-get.s output to my standard output \(write error: No space left on device\) | sudo-n simulate download
 lists that fail to come, unexplained     | lists=missing update=silent    | build       | 1 | could not fetch the package lists .*ended with status 100, and said nothing of why | sudo-n update
 no folder for temporary files            | tmpdir=missing                 | build       | 1 | could not make a temporary folder in .*/none \(mktemp said why | sudo-n
-a full folder for temporary files        | tmpdir=full                    | build       | 1 | could not write my temporary files in .*/tmp \(No space left on device\); make room there | sudo-n
-one that fills up during the run         | tmpdir=full:1 lock=archives:30 | build       | 1 | could not write my temporary files in .*/tmp \(No space left on device\) | sudo-n simulate download
+a full folder for temporary files        | tmpdir=full                    | build       | 1 | could not write my temporary files in .*/tmp \(File too large\); make room there | sudo-n
+one emptied during the run               | tmpdir=cleaned                 | build       | 1 | could not write my temporary files in .*/tmp \(No such file or directory\) | sudo-n simulate download
 dpkg fails                               | dpkg=fails                     | build       | 1 | apt-get could not install g\+\+ make cmake \( | sudo-n simulate download install
 apt installs a virtual package'"'"'s provider | virtual=cmake:cmake-data        | build    | 1 | but dpkg has not installed cmake$      | sudo-n simulate download install
 no mode                                  |                                |             | 2 | name what to install; usage: sh setup.sh build . test . cross . ci$ | -
@@ -115,18 +121,6 @@ list() { echo "$1" | tr , ' '; }
 count=0
 rm -rf "$work"
 mkdir -p "$work"
-# A file system with little room is a tmpfs in a private mount namespace.
-if [ "$(id -u)" = 0 ]; then unshare="unshare -m"; else unshare="unshare -rm"; fi
-page=$(getconf PAGESIZE)
-if ! command -v unshare >/dev/null; then
-  no_namespace="unshare is missing (Debian: util-linux)"
-elif ! command -v mount >/dev/null; then
-  no_namespace="mount is missing (Debian: mount)"
-else
-  # shellcheck disable=SC2016,SC2086 # expanded by the shell it starts; a word each
-  no_namespace=$($unshare sh -c 'mount -t tmpfs tmpfs "$0"' "$work" 2>&1) ||
-    no_namespace="this system lets me mount no tmpfs in a private mount namespace ($no_namespace)"
-fi
 echo "$cases" | while IFS='|' read -r what world arguments want_status want_line want_calls; do
   [ -n "$what" ] || continue
   what=$(trim "$what") world=$(trim "$world") arguments=$(trim "$arguments") want_status=$(trim "$want_status")
@@ -144,7 +138,7 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   : >"$dir/calls"
   echo 1000000 >"$dir/clock"
   echo "deb http://mirror.invalid/debian stable main" >"$dir/sources.list"
-  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring="" free_pages=""
+  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring="" full=no
 
   for word in $world; do
     value=${word#*=}
@@ -174,8 +168,8 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     ignoring=INT) ignoring=INT ;;
     out=full) out=/dev/full ;;
     tmpdir=missing) tmpdir=$dir/none ;;
-    tmpdir=full) tmpdir=$dir/tmp free_pages=0 ;;
-    tmpdir=full:*) tmpdir=$dir/tmp free_pages=${value#*:} ;;
+    tmpdir=full) tmpdir=$dir/tmp full=yes out=/dev/null && : >"$dir/tmp-full" && ln -s "$prlimit" "$dir/bin/prlimit" ;;
+    tmpdir=cleaned) tmpdir=$dir/tmp && : >"$dir/tmp-cleaned" ;;
     dpkg=fails) : >"$dir/dpkg-fails" ;;
     interrupted) : >"$dir/dpkg/updates/0001" ;;
     no-sources) echo "# deb http://mirror.invalid/debian stable main" >"$dir/sources.list" ;;
@@ -196,16 +190,16 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   set -- env -i PATH="$dir/bin" HOME="$dir" LANG="$lang" SHELL="$dir/bin/sh" STANDIN_DIR="$dir" STANDIN_UID="$uid" \
     STANDIN_SUDO="$sudo" STANDIN_PASSWORD="$password"
   [ -z "$tmpdir" ] || set -- "$@" TMPDIR="$tmpdir"
-  if [ -n "$free_pages" ]; then
-    if [ -n "$no_namespace" ]; then
-      echo "$what: $no_namespace" >>"$work/skipped"
-      continue
-    fi
-    # TMPDIR on a tmpfs of its own, filled but for free_pages pages.
-    mkdir "$tmpdir"
-    # shellcheck disable=SC2016,SC2086
-    set -- $unshare sh -c 'mount -t tmpfs -o size="$1" tmpfs "$0" && head -c "$2" /dev/zero >"$0/fill" && shift 2 && exec "$@"' \
-      "$tmpdir" $(((free_pages + 1) * page)) "$page" "$@"
+  [ "$tmpdir" != "$dir/tmp" ] || mkdir "$tmpdir"
+  err=$dir/err
+  if [ "$full" = yes ]; then
+    # A write past the limit fails, where SIGXFSZ is ignored; what
+    # setup.sh says comes through a pipe.
+    # shellcheck disable=SC2016 # expanded by the shell it starts
+    set -- sh -c 'trap "" XFSZ; exec "$@"' sh "$prlimit" --fsize=0: "$@"
+    err=$dir/err.fifo
+    mkfifo "$err"
+    cat "$err" >"$dir/err" &
   fi
   # shellcheck disable=SC2016 # expanded by the shell it starts
   [ -z "$ignoring" ] || set -- "$@" sh -c 'trap "" INT; exec "$@"' sh
@@ -218,7 +212,8 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     tr -d '\r' <"$dir/said" >"$dir/err"
   else
     # shellcheck disable=SC2086
-    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$out" 2>"$dir/err" || status=$?
+    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$out" 2>"$err" || status=$?
+    wait
   fi
   last_line=$(grep '^setup.sh: ' "$dir/err" | tail -n 1) || :
   calls=$(tr '\n' ' ' <"$dir/calls" | sed 's/ $//')
@@ -258,6 +253,4 @@ done
   echo "$(wc -l <"$work/failed") case(s) failed"
   exit 1
 }
-if [ -e "$work/skipped" ]; then
-  sed 's/^/SKIPPED: /' "$work/skipped"
-fi
+
