@@ -168,8 +168,8 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     ignoring=INT) ignoring=INT ;;
     out=full) out=/dev/full ;;
     tmpdir=missing) tmpdir=$dir/none ;;
-    tmpdir=full) tmpdir=$dir/tmp full=yes out=/dev/null && : >"$dir/tmp-full" && ln -s "$prlimit" "$dir/bin/prlimit" ;;
-    tmpdir=cleaned) tmpdir=$dir/tmp && : >"$dir/tmp-cleaned" ;;
+    tmpdir=full) tmpdir=$dir/tmp full=yes out=/dev/null && mkdir "$tmpdir" && : >"$dir/tmp-full" && ln -s "$prlimit" "$dir/bin/prlimit" ;;
+    tmpdir=cleaned) tmpdir=$dir/tmp && mkdir "$tmpdir" && : >"$dir/tmp-cleaned" ;;
     dpkg=fails) : >"$dir/dpkg-fails" ;;
     interrupted) : >"$dir/dpkg/updates/0001" ;;
     no-sources) echo "# deb http://mirror.invalid/debian stable main" >"$dir/sources.list" ;;
@@ -190,7 +190,6 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   set -- env -i PATH="$dir/bin" HOME="$dir" LANG="$lang" SHELL="$dir/bin/sh" STANDIN_DIR="$dir" STANDIN_UID="$uid" \
     STANDIN_SUDO="$sudo" STANDIN_PASSWORD="$password"
   [ -z "$tmpdir" ] || set -- "$@" TMPDIR="$tmpdir"
-  [ "$tmpdir" != "$dir/tmp" ] || mkdir "$tmpdir"
   err=$dir/err
   if [ "$full" = yes ]; then
     # A write past the limit fails, where SIGXFSZ is ignored; what
@@ -253,4 +252,3 @@ done
   echo "$(wc -l <"$work/failed") case(s) failed"
   exit 1
 }
-
