@@ -87,14 +87,22 @@ missing=$(not_installed $packages)
 [ -z "$missing" ] && exit 0
 
 # Ctrl-C, a hang-up or a TERM stops the run once the command it is waiting
-# for has ended, and says so.
+# for has ended, and says so ($1: who was interrupted; by SIG$2, number $3),
+# and whether anything is still to be installed. The status still tells
+# callers that the run was cut short.
 interrupted() {
-  say "interrupted by SIG$1 before I had installed everything; run me again to finish"
-  exit $((128 + $2))
+  trap '' HUP INT TERM
+  # shellcheck disable=SC2086
+  if [ -n "$(not_installed $missing)" ]; then
+    say "$1 by SIG$2 before I had installed everything; run me again to finish"
+  else
+    say "$1 by SIG$2, but everything is installed: nothing is left to do"
+  fi
+  exit $((128 + $3))
 }
-trap 'interrupted HUP 1' HUP
-trap 'interrupted INT 2' INT
-trap 'interrupted TERM 15' TERM
+trap 'interrupted interrupted HUP 1' HUP
+trap 'interrupted interrupted INT 2' INT
+trap 'interrupted interrupted TERM 15' TERM
 
 as_root=""
 if [ "$(id -u)" != 0 ]; then
@@ -141,36 +149,60 @@ tmp=$(mktemp -d) || {
   exit 1
 }
 trap 'rm -rf "$tmp"' EXIT
-log=$tmp/log sim=$tmp/sim
+log=$tmp/log
+
+# Whether a file can be written in $tmp; if not, $why says why.
+can_write() {
+  why=$(echo probe | LC_ALL=C tee "$tmp/probe" 2>&1 >/dev/null) && rm -f "$tmp/probe"
+}
+# Stops when a file of mine in $tmp was not written.
+state_lost() {
+  if can_write; then why=""; else why=" (${why##*: })"; fi
+  say "could not write my temporary files in ${TMPDIR:-/tmp}$why; make room there, or set TMPDIR to a folder I can write in, then run me again"
+  exit 1
+}
+can_write || state_lost
 
 # Waits this long for another program that holds apt's or dpkg's lock.
 lock_wait=600
 
 # Runs apt-get as root with DPkg::Lock::Timeout=$1 and the rest of the
-# arguments, its error output copied to $log, and sets apt_status. It
+# arguments, its error output copied to $log, and sets apt_status. While
+# root_apt waits for a lock, each try is apt-get -qq, which says nothing but
+# its errors, and those are shown only if they name no lock: apt's words on
+# what it would do and on who holds the lock are not repeated. It
 # outlives a signal, to learn apt's status. Its output, where that is no
 # terminal, goes through cat, so that a failure to write it is noticed
-# ($tmp/lost) and apt never writes into a closed pipe. A Ctrl-C that a
+# ($tmp/lost) and apt never writes into a closed pipe. Each file that it
+# should have written in $tmp and did not stops me. A Ctrl-C that a
 # caller made me ignore still stops apt-get, which would otherwise carry on
 # without the download methods it starts.
 run_apt() {
   timeout=$1
   shift
-  echo 1 >"$tmp/status"
+  rm -f "$tmp/status" "$tmp/lost"
+  if [ "$waiting" = yes ]; then
+    quiet=-qq
+    exec 4>/dev/null
+  else
+    quiet=""
+    exec 4>&2
+  fi
   if [ -t 1 ]; then
     apt_pipeline "$@"
   else
     apt_pipeline "$@" | copy_output
+    [ -e "$tmp/lost" ] || state_lost
   fi
-  apt_status=$(cat "$tmp/status")
+  apt_status=$(cat "$tmp/status" 2>/dev/null) || :
+  case $apt_status in "" | *[!0-9]*) state_lost ;; esac
+  [ -e "$log" ] || state_lost
+  [ "$waiting" = no ] || [ -n "$(named_lock)" ] || cat "$log" >&2
   if [ -s "$tmp/lost" ]; then
     say "could not write apt-get's output to my standard output ($(sed -n '1s/^cat: //p' "$tmp/lost")); send it where it can be written, then run me again"
     exit 1
   fi
-  [ "$apt_status" -le 128 ] || {
-    say "apt-get was interrupted by SIG$(kill -l "$apt_status") before it had finished; run me again to finish"
-    exit "$apt_status"
-  }
+  [ "$apt_status" -le 128 ] || interrupted "apt-get was interrupted" "$(kill -l "$apt_status")" $((apt_status - 128))
   [ "$apt_status" = 0 ]
 }
 apt_pipeline() {
@@ -178,18 +210,20 @@ apt_pipeline() {
     {
       trap : HUP INT TERM
       code=0
-      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- || code=$?
-      echo "$code" >"$tmp/status"
+      $as_root env --default-signal=INT DEBIAN_FRONTEND=noninteractive apt-get ${quiet:+"$quiet"} -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >&3 3>&- 4>&- || code=$?
+      { echo "$code" >"$tmp/status"; } 2>/dev/null
     } | (
       trap '' HUP INT TERM
-      exec tee "$log"
-    ) >&2
+      # The log is removed when tee could not write it.
+      why=$(LC_ALL=C tee "$log" 2>&1 >&4 4>&-)
+      case $why in *"$log"*) rm -f "$log" ;; esac
+    )
   } 3>&1
 }
 copy_output() {
   trap '' HUP INT TERM
-  cat 2>"$tmp/lost" || {
-    [ -s "$tmp/lost" ] || echo "cat: nothing reads it any more" >"$tmp/lost"
+  { cat 2>"$tmp/lost"; } 2>/dev/null || {
+    [ -s "$tmp/lost" ] || { echo "cat: nothing reads it any more" >"$tmp/lost"; } 2>/dev/null || rm -f "$tmp/lost"
     cat >/dev/null
   }
 }
@@ -203,8 +237,13 @@ named_lock() {
   return 0
 }
 # Waits, until the deadline, while a program holds the lock of FILE, as
-# the kernel lists its locks; fails if it still does.
+# the kernel lists its locks; fails if it still does, or, without lslocks,
+# after a while of waiting blind.
 wait_for_lock() {
+  if ! command -v lslocks >/dev/null; then
+    sleep 10
+    return 1
+  fi
   sleep 2
   inode=$(ls -i "$1" 2>/dev/null | awk '{ print $1 }')
   while [ -n "$inode" ] && lslocks -n -r -o INODE 2>/dev/null | grep -qx "$inode"; do
@@ -229,7 +268,11 @@ root_apt() {
     run_apt "$left" "$@" && return 0
     lock=$(named_lock)
     [ -n "$lock" ] && [ "$(date +%s)" -lt "$deadline" ] || return "$apt_status"
-    [ "$waiting" = yes ] || say "waiting up to $((lock_wait / 60)) minutes for the other program to let go of $lock"
+    if [ "$waiting" = no ]; then
+      say "waiting up to $((lock_wait / 60)) minutes for the other program to let go of $lock"
+      command -v lslocks >/dev/null ||
+        say "lslocks is missing (Debian: util-linux), so I cannot see when it does: I try again every 10 seconds"
+    fi
     waiting=yes
     if wait_for_lock "$lock" && [ "$lock" = "${lists}lock" ] && have_lists; then
       others_lists=yes
@@ -287,15 +330,15 @@ while :; do
   # What apt would do, read in the C locale, whose words are fixed, and
   # without --no-remove, so that it names what it would remove.
   # shellcheck disable=SC2086
-  if LC_ALL=C apt-get -s -y install --no-install-recommends $missing >"$sim" 2>&1; then
-    removed=$(sed -n 's/^Remv \([^ ]*\).*/ \1/p' "$sim" | tr -d '\n')
+  if sim=$(LC_ALL=C apt-get -s -y install --no-install-recommends $missing 2>&1); then
+    removed=$(printf '%s\n' "$sim" | sed -n 's/^Remv \([^ ]*\).*/ \1/p' | tr -d '\n')
     if [ -n "$removed" ]; then
       say "installing$missing would remove$removed, and I remove nothing. Remove those yourself if you can do without them, then run me again."
       exit 1
     fi
   else
-    unknown=$(sed -n -e 's/^E: Unable to locate package \(.*\)/ \1/p' \
-      -e "s/^E: Package '\\(.*\\)' has no installation candidate\$/ \\1/p" "$sim" | tr -d '\n')
+    unknown=$(printf '%s\n' "$sim" | sed -n -e 's/^E: Unable to locate package \(.*\)/ \1/p' \
+      -e "s/^E: Package '\\(.*\\)' has no installation candidate\$/ \\1/p" | tr -d '\n')
     # Lists that are old, or another repository's only, may lack a package.
     if [ -n "$unknown" ] && [ "$fetched" = no ]; then
       fetch_lists

@@ -19,14 +19,19 @@
 #   interrupt            "terminal": a download gets the SIGINT of a Ctrl-C
 #                        at the terminal, as do all of setup.sh's processes;
 #                        "apt": only apt-get gets it, as when sudo passes it
-#                        on to apt's own terminal
+#                        on to apt's own terminal; either with ":installed":
+#                        the install gets it once dpkg has installed all
 #   calls                what setup.sh asked of sudo and apt-get, a word each
+#   tmp-full             setup.sh runs with a file size limit of 0, which is
+#                        not theirs
+#   tmp-cleaned          apt-get empties $state/tmp, as a cleaner would
 # and in $STANDIN_UID (id -u), $STANDIN_SUDO (nopasswd, or password, which
 # takes $STANDIN_PASSWORD at a terminal: right or wrong).
 # apt-get speaks German when the locale is German, as Debian's does.
 set -eu
 
 state=$STANDIN_DIR
+[ ! -e "$state/tmp-full" ] || prlimit --pid $$ --fsize=unlimited:
 call() { echo "$1" >>"$state/calls"; }
 german() { case "${LC_ALL:-${LANG:-}}" in de*) return 0 ;; esac; return 1; }
 # say ENGLISH GERMAN: prints the one of the locale on standard error.
@@ -63,6 +68,7 @@ refuse_lock() {
 
 standin_apt_get() {
   simulate=no download=no print_uris=no no_remove=no no_recommends=no lock_wait="" command="" packages=""
+  interrupt=$(cat "$state/interrupt" 2>/dev/null) || :
   while [ $# -gt 0 ]; do
     case $1 in
     -s) simulate=yes ;;
@@ -99,6 +105,7 @@ standin_apt_get() {
       exit 100
     fi
     echo "Reading package lists..."
+    [ ! -e "$state/tmp-cleaned" ] || rm -rf "$state/tmp/"*
     # apt waits DPkg::Lock::Timeout for dpkg's lock, and not at all for the
     # others.
     if [ "$command" = update ]; then
@@ -187,11 +194,11 @@ standin_apt_get() {
       say "E: You don't have enough free space in $state/archives/." "E: Sie haben nicht genug Platz in $state/archives/."
       exit 100
     fi
-    case $(cat "$state/interrupt" 2>/dev/null) in
+    case $interrupt in
     terminal) kill -INT 0 ;;
     apt) kill -INT $$ ;;
     esac
-    if [ -e "$state/interrupt" ]; then
+    if [ "$interrupt" = terminal ] || [ "$interrupt" = apt ]; then
       # Still here: apt-get ignores SIGINT, but its download methods do not.
       say "E: Method http has died unexpectedly!" "E: Die Methode http ist unerwartet beendet worden!"
       say "E: Sub-process http returned an error code (100)" "E: Unterprozess http hat Fehlercode zurückgegeben (100)"
@@ -209,6 +216,10 @@ standin_apt_get() {
     exit 100
   fi
   for package in $installs; do echo "$package install ok installed" >>"$state/dpkg.db"; done
+  case $interrupt in
+  terminal:installed) kill -INT 0 ;;
+  apt:installed) kill -INT $$ ;;
+  esac
 }
 
 free_kb() { cat "$state/room" 2>/dev/null || echo 99999999; }

@@ -17,6 +17,10 @@ script=$(command -v script) || {
   echo "SKIPPED: script is missing (Debian: bsdutils)"
   exit 0
 }
+prlimit=$(command -v prlimit) || {
+  echo "SKIPPED: prlimit is missing (Debian: util-linux)"
+  exit 0
+}
 tools="sh cat cp env find grep ls mktemp rm sed tee tr true awk"
 # The program NAME on PATH, even where the shell has a builtin of that name.
 program() {
@@ -44,12 +48,18 @@ program() {
 #                    removing Q
 #   lock=lists|archives|dpkg[:S]   another program holds that lock of apt's
 #                    for S seconds, or for ever
+#   lslocks=missing  no lslocks to see the kernel's locks with
 #   room=K           K kB free for the downloads, which take 1024 each
-#   interrupt=terminal|apt   a Ctrl-C at the terminal during the download,
-#                    or one that only apt gets (see the stand-ins)
+#   interrupt=terminal|apt[:installed]   a Ctrl-C at the terminal during
+#                    the download, or one that only apt gets, or either once
+#                    dpkg has installed everything (see the stand-ins)
 #   ignoring=INT     setup.sh is started ignoring SIGINT
 #   out=full         setup.sh's output goes to /dev/full
-#   tmpdir=missing   TMPDIR names no folder
+#   tmpdir=missing|full|cleaned   TMPDIR names no folder; or setup.sh
+#                    runs with a file size limit of 0, as on a full file
+#                    system (only its own files in TMPDIR are regular files
+#                    that it writes); or a cleaner empties TMPDIR while apt
+#                    runs
 #   update=fails|silent dpkg=fails interrupted no-sources lang=de
 # Columns: what | world | arguments | status | last setup.sh: line (ERE,
 # "-" for none) | calls (an ERE for all of them, "-" for none).
@@ -83,14 +93,20 @@ another run fetching the lists, as root  | root lists=missing lock=lists:5 | bui
 same, in German                          | root lists=missing lock=lists:5 lang=de | build | 0 | installing g\+\+ make cmake$        | update simulate download install
 another run fetching lists that lack a package | lists=partial lock=lists:5 | build   | 0 | installing g\+\+ make cmake$           | sudo-n simulate update simulate download install
 another run downloading                  | lock=archives:30               | build       | 0 | waiting up to [0-9]+ minutes for .* to let go of .*archives/lock$ | sudo-n simulate download( download)+ install
+same, without lslocks                    | lock=archives:30 lslocks=missing | build     | 0 | lslocks is missing \(Debian: util-linux\), so I cannot see when it does | sudo-n simulate download download download download install
+the lists lock held past the wait, without lslocks | root lists=missing lock=lists lslocks=missing | build | 1 | could not fetch the package lists: .*lock for more than | update( update)+
 no room for the downloads                | room=2000                      | build       | 1 | could not download g\+\+ make cmake: it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
 same, in German                          | room=2000 lang=de              | build       | 1 | it takes 3 MB in .*/archives/, which has 1 MB free | sudo-n simulate download
-Ctrl-C at the terminal                   | interrupt=terminal             | build       | 130 | interrupted by SIGINT                | sudo-n simulate download
-Ctrl-C that only apt gets                | interrupt=apt                  | build       | 130 | apt-get was interrupted by SIGINT    | sudo-n simulate download
-Ctrl-C, started ignoring SIGINT          | interrupt=terminal ignoring=INT | build      | 130 | apt-get was interrupted by SIGINT    | sudo-n simulate download
+Ctrl-C at the terminal                   | interrupt=terminal             | build       | 130 | interrupted by SIGINT before I had installed everything | sudo-n simulate download
+Ctrl-C that only apt gets                | interrupt=apt                  | build       | 130 | apt-get was interrupted by SIGINT before I had installed everything | sudo-n simulate download
+Ctrl-C, started ignoring SIGINT          | interrupt=terminal ignoring=INT | build      | 130 | apt-get was interrupted by SIGINT before I had installed everything | sudo-n simulate download
+Ctrl-C once dpkg has installed everything | interrupt=terminal:installed  | build       | 130 | ^setup.sh: interrupted by SIGINT, but everything is installed | sudo-n simulate download install
+same, that only apt gets                 | interrupt=apt:installed        | build       | 130 | apt-get was interrupted by SIGINT, but everything is installed | sudo-n simulate download install
 output to a full device                  | out=full                       | build       | 1 | could not write apt-get.s output to my standard output \(write error: No space left on device\) | sudo-n simulate download
 lists that fail to come, unexplained     | lists=missing update=silent    | build       | 1 | could not fetch the package lists .*ended with status 100, and said nothing of why | sudo-n update
 no folder for temporary files            | tmpdir=missing                 | build       | 1 | could not make a temporary folder in .*/none \(mktemp said why | sudo-n
+a full folder for temporary files        | tmpdir=full                    | build       | 1 | could not write my temporary files in .*/tmp \(File too large\); make room there | sudo-n
+one emptied during the run               | tmpdir=cleaned                 | build       | 1 | could not write my temporary files in .*/tmp \(No such file or directory\) | sudo-n simulate download
 dpkg fails                               | dpkg=fails                     | build       | 1 | apt-get could not install g\+\+ make cmake \( | sudo-n simulate download install
 apt installs a virtual package'"'"'s provider | virtual=cmake:cmake-data        | build    | 1 | but dpkg has not installed cmake$      | sudo-n simulate download install
 no mode                                  |                                |             | 2 | name what to install; usage: sh setup.sh build . test . cross . ci$ | -
@@ -122,7 +138,7 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   : >"$dir/calls"
   echo 1000000 >"$dir/clock"
   echo "deb http://mirror.invalid/debian stable main" >"$dir/sources.list"
-  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring=""
+  uid=1000 sudo=nopasswd password=right tty=no lang=C.UTF-8 lists=fresh out=$dir/out tmpdir="" ignoring="" full=no
 
   for word in $world; do
     value=${word#*=}
@@ -146,11 +162,14 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     update=silent) : >"$dir/update-silent" ;;
     lock=*:*) echo $((1000000 + ${value#*:})) >"$dir/lock-${value%:*}" ;;
     lock=*) echo 9999999999 >"$dir/lock-$value" ;;
+    lslocks=missing) rm "$dir/bin/lslocks" ;;
     room=*) echo "$value" >"$dir/room" ;;
     interrupt=*) echo "$value" >"$dir/interrupt" ;;
     ignoring=INT) ignoring=INT ;;
     out=full) out=/dev/full ;;
     tmpdir=missing) tmpdir=$dir/none ;;
+    tmpdir=full) tmpdir=$dir/tmp full=yes out=/dev/null && mkdir "$tmpdir" && : >"$dir/tmp-full" && ln -s "$prlimit" "$dir/bin/prlimit" ;;
+    tmpdir=cleaned) tmpdir=$dir/tmp && mkdir "$tmpdir" && : >"$dir/tmp-cleaned" ;;
     dpkg=fails) : >"$dir/dpkg-fails" ;;
     interrupted) : >"$dir/dpkg/updates/0001" ;;
     no-sources) echo "# deb http://mirror.invalid/debian stable main" >"$dir/sources.list" ;;
@@ -171,6 +190,16 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
   set -- env -i PATH="$dir/bin" HOME="$dir" LANG="$lang" SHELL="$dir/bin/sh" STANDIN_DIR="$dir" STANDIN_UID="$uid" \
     STANDIN_SUDO="$sudo" STANDIN_PASSWORD="$password"
   [ -z "$tmpdir" ] || set -- "$@" TMPDIR="$tmpdir"
+  err=$dir/err
+  if [ "$full" = yes ]; then
+    # A write past the limit fails, where SIGXFSZ is ignored; what
+    # setup.sh says comes through a pipe.
+    # shellcheck disable=SC2016 # expanded by the shell it starts
+    set -- sh -c 'trap "" XFSZ; exec "$@"' sh "$prlimit" --fsize=0: "$@"
+    err=$dir/err.fifo
+    mkfifo "$err"
+    cat "$err" >"$dir/err" &
+  fi
   # shellcheck disable=SC2016 # expanded by the shell it starts
   [ -z "$ignoring" ] || set -- "$@" sh -c 'trap "" INT; exec "$@"' sh
   status=0
@@ -182,7 +211,8 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     tr -d '\r' <"$dir/said" >"$dir/err"
   else
     # shellcheck disable=SC2086
-    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$out" 2>"$dir/err" || status=$?
+    "$setsid" -w "$@" sh "$setup" $arguments </dev/null >"$out" 2>"$err" || status=$?
+    wait
   fi
   last_line=$(grep '^setup.sh: ' "$dir/err" | tail -n 1) || :
   calls=$(tr '\n' ' ' <"$dir/calls" | sed 's/ $//')
@@ -197,6 +227,13 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
     echo "$last_line" | grep -Eq -- "$want_line" || wrong="$wrong
   its last setup.sh: line \"$last_line\" does not match /$want_line/"
   fi
+  # The shell's own errors name the script.
+  ! grep -qF "$setup: " "$dir/err" || wrong="$wrong
+  the shell said: $(grep -F "$setup: " "$dir/err")"
+  # No error of apt's is shown twice.
+  again=$(grep '^E: ' "$dir/err" | sort | uniq -d) || :
+  [ -z "$again" ] || wrong="$wrong
+  it showed again: $again"
   # A failure says its cause last.
   [ "$status" = 0 ] || [ "$(tail -n 1 "$dir/err")" = "$last_line" ] || wrong="$wrong
   it did not end with a setup.sh: line"
