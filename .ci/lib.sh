@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # CI's machinery, which each row of .ci/stages.mk calls to run its stage:
-#   bash .ci/lib.sh NAME WHERE COMMAND
-# It makes or enters the place WHERE names, runs COMMAND there as a series
-# of steps, each logged to build-ci/NAME/STEP.log, prints what each did, and
-# fails when a step fails or skips a test. .ci/run sets the environment:
-# CI_LOGS (build-ci), CI_WORK (roots and the files that stages hand on),
-# CI_MIRROR and CI_RELEASE (this machine's mirror and release).
+#   bash .ci/lib.sh NAME WHERE FUNCTION ARGUMENT...
+# It makes or enters the place WHERE names, runs there the stage FUNCTION
+# of .ci/stages.sh with the ARGUMENTs, whose steps each log to
+# build-ci/NAME/STEP.log, prints what each did, and fails when a step fails
+# or skips a test, writing what failed to build-ci/NAME.failed. .ci/run sets
+# the environment: CI_LOGS (build-ci), CI_WORK (roots and the files that
+# stages hand on), CI_MIRROR and CI_RELEASE (this machine's mirror and
+# release).
 #   bash .ci/lib.sh --leave
 # unmounts all that is mounted in CI_WORK and removes it.
 set -euo pipefail
@@ -35,12 +37,18 @@ skipped_tests() {
     /SKIPPED:|SKIP: /' "$1" | sort -u
 }
 
+# The lines of ctest's list of the tests that failed, in a log of its.
+failed_tests() {
+  awk '/^The following tests FAILED:/ { listing = 1; print; next } listing && /^\t/ { print; next } { listing = 0 }' "$1"
+}
+
 # step ID WHAT COMMAND...: runs COMMAND under set -e (which a function run
 # in a test would not have), its output in $stage_logs/ID.log, where later
 # steps may read it. On failure, or when that log shows a skipped test, it
-# prints the whole log and fails.
+# fails, with a report in build-ci/NAME.failed: the step, what it skipped or
+# the log's last lines and ctest's failed tests, and the log's path.
 step() {
-  local what=$2 log=$stage_logs/$1.log begun=$SECONDS status=0 skipped
+  local what=$2${speaking:+, in $speaking} log=$stage_logs/$1.log begun=$SECONDS status=0 skipped last
   shift 2
   (set -e; "$@") >"$log" 2>&1 </dev/null &
   wait $! || status=$?
@@ -50,27 +58,34 @@ step() {
     grep -hE '^[0-9]+% tests passed' "$log" | tail -n 1 || true
     return
   fi
-  if [ "$status" = 0 ]; then
-    printf 'FAILED: %s (%s s), as CI allows no skipped test, and it skipped:\n%s\n' "$what" "$((SECONDS - begun))" "$skipped"
-  else
-    echo "FAILED: $what ($((SECONDS - begun)) s, status $status)"
-  fi
-  echo "All it printed, from $log:"
-  cat "$log"
+  {
+    if [ "$status" = 0 ]; then
+      printf 'FAILED: %s (%s s), as CI allows no skipped test, and it skipped:\n%s\n' "$what" "$((SECONDS - begun))" "$skipped"
+    else
+      echo "FAILED: $what ($((SECONDS - begun)) s, status $status); its last lines:"
+      last=$(tail -n 30 "$log")
+      echo "$last"
+      # ctest's list, when the lines after it have hidden it.
+      if [[ $last != *"The following tests FAILED:"* ]]; then failed_tests "$log"; fi
+    fi
+    echo "Its whole log: $log"
+  } >"$CI_LOGS/$name.failed"
+  echo "FAILED: $what: see the end of CI's output, or $CI_LOGS/$name.failed"
   return 1
 }
 
 # --- Places: this machine, or a root, in which run runs a shell command.
 
-root="" tree=$PWD enter=(chroot) root_env=()
+root="" tree=$PWD enter=(chroot) root_env=() speak="" speaking=""
 
-# Runs a shell command where the stage runs, in its tree.
+# Runs a shell command where the stage runs, in its tree, after speak (which
+# sets a language: in_language in .ci/stages.sh).
 run() {
   if [ -z "$root" ]; then
-    (cd "$tree" && bash -c "$1")
+    (cd "$tree" && bash -c "$speak$1")
     return
   fi
-  run_as root /root "$1"
+  run_as root /root "$speak$1"
 }
 
 # run_as USER HOME COMMAND: runs a shell command in the root as USER, in a
@@ -149,32 +164,6 @@ place() {
   esac
 }
 
-# debootstrap_into DIR OPTION... RELEASE: debootstrap from this machine's
-# mirror, once more from the start should the mirror fail it once.
-debootstrap_into() {
-  local dir=$1
-  shift
-  debootstrap "$@" "$dir" "$CI_MIRROR" || { rm -rf "$dir" && debootstrap "$@" "$dir" "$CI_MIRROR"; }
-}
-
-# Makes the minimal root BASE (RELEASE, or RELEASE-i386) in CI_WORK/base,
-# from this machine's mirror, for new_root to copy.
-debootstrap_root() {
-  local release=${1%-i386} arch dir=$CI_WORK/base/$1
-  arch=$(dpkg --print-architecture)
-  if [ "$release" != "$1" ]; then arch=i386; fi
-  mkdir -p "$CI_WORK/base"
-  step debootstrap "debootstrap --arch=$arch --variant=minbase $release" debootstrap_into "$dir" --arch="$arch" --variant=minbase "$release"
-  # This machine's mirror of unstable is a snapshot, whose lists apt would
-  # call expired. Only CI's roots say so, and only they leave dpkg's
-  # writes unsynced, as roots thrown away after the run; setup.sh does
-  # neither.
-  if [ "$release" = sid ]; then
-    echo 'Acquire::Check-Valid-Until "false";' >"$dir/etc/apt/apt.conf.d/99ci-snapshot"
-  fi
-  echo force-unsafe-io >"$dir/etc/dpkg/dpkg.cfg.d/ci-unsafe-io"
-}
-
 # --- Stages
 
 # A stage's builds share no jobs with CI's make.
@@ -183,11 +172,13 @@ if [ "$1" = --leave ]; then
   leave
   exit
 fi
-name=$1 where=$2 command=$3
+name=$1 where=$2
+shift 2
 stage_logs=$CI_LOGS/$name
 # What a build that a stage starts may take of the cores beside the others.
 jobs=$(($(nproc) < 4 ? $(nproc) : 4))
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+machinery=" $(compgen -A function | tr '\n' ' ') "
 # shellcheck source=.ci/stages.sh
 . .ci/stages.sh
 
@@ -199,17 +190,24 @@ case $name in root-* | tools-*) renice -n -10 -p $$ >/dev/null ;; esac
 {
   (
     set -e
-    place "$where"
-    # A stage's own function names its steps; a command is one step.
-    if declare -F "${command%% *}" >/dev/null; then
-      eval "$command"
-    else
-      step run "$command" run "$command"
+    if ! declare -F "${1:-}" >/dev/null || [[ $machinery == *" $1 "* ]]; then
+      echo ".ci/lib.sh: the row of $name runs '${1:-}', which is no function of .ci/stages.sh"
+      exit 1
     fi
+    place "$where"
+    "$@"
   ) &
   wait $! || status=$?
 } >"$CI_LOGS/$name.log" 2>&1 </dev/null
 if [ "$status" = 0 ]; then verdict=passed; else verdict=FAILED; fi
+# A failure outside the steps: the stage's own last lines.
+if [ "$status" != 0 ] && [ ! -f "$CI_LOGS/$name.failed" ]; then
+  {
+    echo "FAILED: the stage's own commands (status $status); its last lines:"
+    tail -n 30 "$CI_LOGS/$name.log"
+    echo "Its whole log: $CI_LOGS/$name.log"
+  } >"$CI_LOGS/$name.failed"
+fi
 # The processor time that the stage's commands took, which shows what a
 # stage costs however many ran beside it; bash writes it with the decimal
 # sign of the locale's language.

@@ -1,96 +1,117 @@
 # CI's stages, one row each, that GNU make runs side by side as their needs
-# allow (bash .ci/run starts it):
+# allow (bash .ci/run starts it; bash .ci/run --list prints the rows):
 #
-#   NAME: NEEDS ; $(ci) WHERE 'COMMAND'
+#   $(call stage,NAME,NEEDS,ABOUT) ; $(ci) WHERE FUNCTION ARGUMENT...
 #
-# WHERE is one of
+# NAME is of a-z, 0-9 and -. A NAME with a % is a row of one stage for each
+# release of RELEASES, the release standing for % in NAME, NEEDS and ABOUT,
+# and for $* in the rest. ABOUT says in a line what the stage tests that no
+# other row does. WHERE is one of
 #   machine      this machine, in this tree
 #   fresh:BASE   a new copy of the minimal root BASE (RELEASE, or
 #                RELEASE-i386), with no package lists, as a new machine has
 #   tools:R      R's tools: this machine, when it runs release R, or else R's
 #                root of tools-R, shared by the stages that change nothing
 #                in it, each in a tree of its own
-# and COMMAND is a shell command run there, or a stage of .ci/stages.sh,
-# whose steps each log to a file of their own in build-ci/NAME/. The comment
-# above a row says what it tests that no other row does.
+# and FUNCTION is a stage of .ci/stages.sh, which it runs with the
+# ARGUMENTs, as steps that each log to a file of their own in build-ci/NAME/.
 
-ci = @bash .ci/lib.sh $@
+# --- How the rows read: each row's rule, its name checked.
+
+# This machine's release, for make alone (bash .ci/run sets it, with
+# CI_MIRROR and the rest).
+CI_RELEASE ?= $(shell . /etc/os-release && echo "$$VERSION_CODENAME")
+
+# $(call stage,NAME,NEEDS,ABOUT): a row's rule, up to its command, for its
+# stage or its stage of each release, which it adds to the table's.
+stage = $(if $(findstring %,$1),$(foreach r,$(RELEASES),$(call add,$(subst %,$r,$1),$(subst %,$r,$(about)))): $1,$(call add,$1,$(about))): $2
+# ABOUT, with the commas that split it into more arguments.
+about = $3$(if $4,$(comma)$4)$(if $5,$(comma)$5)$(if $6,$(comma)$6)$(if $7,$(error stage $1: more than three commas in what it says))
+comma := ,
+# Adds stage $(1), which says $(2), to the table, or stops make naming it.
+add = $(strip \
+  $(if $(call without,$1,$(name-chars)),$(error stage '$1': a stage's name is of a-z$(comma) 0-9 and -)) \
+  $(if $(filter-out 1,$(words $1)),$(error stage '$1': a stage's name is one word)) \
+  $(if $(filter $1,$(stages) all every),$(error stage '$1': the table has that name already)) \
+  $(eval stages += $1)$(eval about.$1 := $2)$(eval .PHONY: $1)$1)
+name-chars := a b c d e f g h i j k l m n o p q r s t u v w x y z 0 1 2 3 4 5 6 7 8 9 -
+# $(1) without the characters of the list $(2).
+without = $(if $2,$(call without,$(subst $(firstword $2),,$1),$(wordlist 2,$(words $2),$2)),$1)
+
+# A row's command: .ci/lib.sh runs the stage; with CI_LIST=1 (bash .ci/run
+# --list), it prints the row instead, a field a tab: its name, its needs,
+# where it runs and its command, and what it says.
+ci = @$(if $(filter $@,$(stages)),,$(error $(if $@,$@ is no stage of the table: write its row with the function stage,$$(ci) stands outside a row's command: is a row wrapped?)))$(if $(CI_LIST),$(list-row),bash .ci/lib.sh $@)
+list-row = row() { printf 'stage\t%s\t%s\t%s\t%s\n' $@ '$(strip $^)' "$$*" '$(subst ','\'',$(about.$@))'; }; row
+
+# --- The rows
+
+RELEASES := bookworm trixie sid
+# The stages that run only when named (bash .ci/run STAGE), not in all.
+on-demand :=
 
 # The minimal roots, made once with debootstrap, and each release's root
 # with what its tools stages need: sh setup.sh cross and CI's own checks'.
-root-%:                                       ; $(ci) machine 'debootstrap_root $*'
-tools-%: root-%                               ; $(ci) tools:$* 'install_tools $(tools-packages) $(tools-packages-$*)'
+$(call stage,root-%,,the minimal root of %) ; $(ci) machine debootstrap_root $*
+$(call stage,root-%-i386,,the minimal root of % for i386) ; $(ci) machine debootstrap_root $*-i386
+$(call stage,tools-%,root-%,%'s tools for the stages that share them) ; $(ci) tools:$* install_tools $(tools-packages) $(tools-packages-$*)
 tools-packages = clang clang-tidy cppcheck
 tools-packages-sid = devscripts python3-debian
 
-# A new user's machine of each release, in the README's order: its two
-# commands (setup.sh from nothing; the one run of the suite with R's g++
-# for amd64, with Debian's flags in its package build, and with R's i686
-# g++ for i386), then the package as the README builds it (its suite ran
-# in the suite's package build), the autopkgtest (the suite against the
-# installed program, as a user) and the package's clean.
-fresh-bookworm: root-bookworm                 ; $(ci) fresh:bookworm 'fresh'
-fresh-trixie: root-trixie                     ; $(ci) fresh:trixie 'fresh'
-fresh-sid: root-sid                           ; $(ci) fresh:sid 'fresh'
+# A new user's machine: the README's two commands (setup.sh from nothing;
+# the one run of the suite with R's g++ for amd64, with Debian's flags in its
+# package build, and with R's i686 g++ for i386), then the package as the
+# README builds it (its suite ran in the suite's package build), the
+# autopkgtest (the suite against the installed program, as a user) and the
+# package's clean.
+$(call stage,fresh-%,root-%,a new user's machine of %: the README's commands, the package, its autopkgtest and clean) ; $(ci) fresh:$* fresh
 
-# The package installed and purged on its release, and bookworm's upgraded
-# with the system to trixie, then to trixie's.
-piuparts-bookworm: root-bookworm fresh-bookworm ; $(ci) machine 'piuparts_stage bookworm'
-piuparts-trixie: root-trixie fresh-trixie     ; $(ci) machine 'piuparts_stage trixie'
-piuparts-sid: root-sid fresh-sid              ; $(ci) machine 'piuparts_stage sid'
-upgrade: root-bookworm fresh-bookworm fresh-trixie ; $(ci) machine 'upgrade'
+$(call stage,piuparts-%,root-% fresh-%,the package installed and purged on %) ; $(ci) machine piuparts_stage $*
+$(call stage,upgrade,root-bookworm fresh-bookworm fresh-trixie,bookworm's package upgraded with the system to trixie, then to trixie's) ; $(ci) machine upgrade
 
-# The package built natively for i386 as Debian's builders do, as a user
-# in a minimal root: its build dependencies, and its suite with R's own
-# i386 g++ and Debian's flags.
-i386-bookworm: root-bookworm-i386             ; $(ci) fresh:bookworm-i386 'native_package'
-i386-trixie: root-trixie-i386                 ; $(ci) fresh:trixie-i386 'native_package'
-i386-sid: root-sid-i386                       ; $(ci) fresh:sid-i386 'native_package'
+# As Debian's builders do, as a user in a minimal root: its build
+# dependencies, and its suite with R's own i386 g++ and Debian's flags.
+$(call stage,i386-%,root-%-i386,the package built natively for i386 on %) ; $(ci) fresh:$*-i386 native_package
 
-# The package cross-built for arm64 as Debian's cross builders do, its
-# lintian, and its program's report under qemu.
-cross-sid: root-sid                           ; $(ci) fresh:sid 'cross_package arm64'
+# As Debian's cross builders do.
+$(call stage,cross-sid,root-sid,the package cross-built for arm64, its lintian, and its program's report under qemu) ; $(ci) fresh:sid cross_package arm64
 
-# Each release's clang-tidy and cppcheck (a build, no suite).
-lint-bookworm: tools-bookworm                 ; $(ci) tools:bookworm '$(host-only) lint && cmake --build --preset lint'
-lint-trixie: tools-trixie                     ; $(ci) tools:trixie '$(host-only) lint && cmake --build --preset lint'
-lint-sid: tools-sid                           ; $(ci) tools:sid '$(host-only) lint && cmake --build --preset lint'
+# Builds, no suite.
+$(call stage,lint-%,tools-%,%'s clang-tidy and cppcheck) ; $(ci) tools:$* build lint $(host-only)
 
-# The suite against the builds for every architecture of the table but
-# i386 (fresh-R's), with each release's cross compilers and qemu-user.
-architectures-bookworm: tools-bookworm        ; $(ci) tools:bookworm '$(call foreign,12) && cmake --build --preset cross && ctest --preset cross'
-architectures-trixie: tools-trixie            ; $(ci) tools:trixie '$(call foreign,13) && cmake --build --preset cross && ctest --preset cross'
-architectures-sid: tools-sid                  ; $(ci) tools:sid '$(call foreign,) && cmake --build --preset cross && ctest --preset cross'
+# The architectures that fresh-R does not test (i386), with R's cross
+# compilers and qemu-user.
+$(call stage,architectures-%,tools-%,the suite for every other architecture of the table that holds on %) ; $(ci) tools:$* build_and_test cross $(call foreign,$(number-$*))
+number-bookworm = 12
+number-trixie = 13
 
-# debian/control and the rest sorted as unstable's wrap-and-sort sorts them.
-wrap-and-sort-sid: tools-sid                  ; $(ci) tools:sid 'wrap-and-sort -ast --dry-run >../sorted && cat ../sorted && test ! -s ../sorted'
+$(call stage,wrap-and-sort-sid,tools-sid,debian/control and the rest sorted as unstable's wrap-and-sort sorts them) ; $(ci) tools:sid wrap_and_sort
 
-# The package built twice by reprotest, under what it varies (.ci/reprotest
-# says what it leaves out), as Salsa CI builds it.
-reprotest-sid: root-sid                       ; $(ci) fresh:sid 'reprotest_stage'
+# As Salsa CI builds it; .ci/reprotest says what it leaves out.
+$(call stage,reprotest-sid,root-sid,the package built twice by reprotest, under what it varies) ; $(ci) fresh:sid reprotest_stage
 
 # With this machine's compilers, for amd64 alone (fresh-R runs the suite
-# for i386): g++ with warnings as errors, built and tested in French, and
-# on that build the start-up benchmark, judged against its targets; the
-# suite on lint's clang++ build, in German (fresh-R runs it in the C
-# locale); g++'s sanitizers; MinGW-w64's build under Wine; and the sources'
-# format and shell lint.
-gcc:                                          ; $(ci) machine 'in_language fr_FR.UTF-8 "$(host-only) gcc && cmake --build --preset gcc && ctest --preset gcc"'
-bench: gcc                                    ; $(ci) machine 'benchmark build-gcc'
-clang: lint-$(CI_RELEASE)                     ; $(ci) machine 'in_language de_DE.UTF-8 "ctest --test-dir build-lint -j 4 --output-on-failure --no-tests=error"'
-sanitize:                                     ; $(ci) machine '$(host-only) sanitize && cmake --build --preset sanitize && ctest --preset sanitize'
-windows:                                      ; $(ci) machine 'cmake --workflow --preset windows'
-format:                                       ; $(ci) machine 'format'
+# for i386, in the C locale).
+$(call stage,gcc,,g++ with warnings as errors, built and tested in French) ; $(ci) machine in_language fr_FR.UTF-8 build_and_test gcc $(host-only)
+$(call stage,bench,gcc,the start-up benchmark on gcc's build, judged against its targets) ; $(ci) machine benchmark build-gcc
+$(call stage,clang,lint-$(CI_RELEASE),the suite on lint's clang++ build, in German) ; $(ci) machine in_language de_DE.UTF-8 test_tree build-lint
+$(call stage,sanitize,,the suite under g++'s sanitizers) ; $(ci) machine build_and_test sanitize $(host-only)
+$(call stage,windows,,MinGW-w64's build, its checks under Wine) ; $(ci) machine workflow windows
+$(call stage,format,,the sources' format, and shell lint) ; $(ci) machine format
 
-# A preset configured without the i386 tree that it has on amd64.
-host-only = cmake -DOSTRAFEL_TEST_ARCHITECTURES= --preset
-# The cross preset for the architectures of the table that hold on the
-# Debian release numbered $(1) (none: testing and unstable, which hold
+# A preset's option for a tree without the i386 tree that it has on amd64.
+host-only = -DOSTRAFEL_TEST_ARCHITECTURES=
+# The cross preset's option for the architectures of the table that hold on
+# the Debian release numbered $(1) (none: testing and unstable, which hold
 # every row), but i386, which fresh-R tests.
-foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
+foreign = -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*($(hash)|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
+hash := \#
 
-# Every row's stage.
-stages := $(shell sed -n 's/^\([a-z0-9-]*\):.*; *$$(ci) .*/\1/p' $(firstword $(MAKEFILE_LIST)))
-all: $(stages)
-.PHONY: all $(stages)
+# all: the stages that CI runs; every: all and those on demand, once make
+# has read every row. With CI_LIST=1, each prints its own.
+.SECONDEXPANSION:
+all every: ; $(if $(CI_LIST),@printf '%s\t%s\n' $@ '$^')
+all: $$(filter-out $$(on-demand),$$(stages))
+every: $$(stages)
+.PHONY: all every
 .DEFAULT_GOAL := all

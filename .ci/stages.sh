@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # base, root, tree and stage_logs are .ci/lib.sh's
-# The stages of .ci/stages.mk that take more than one command, each a
-# series of steps (.ci/lib.sh, which reads this file, runs them). A stage
-# hands on its package in CI_WORK/out/RELEASE.
+# The stages that the rows of .ci/stages.mk run, each a function and a
+# series of steps (.ci/lib.sh, which reads this file, runs them), and the
+# functions they share. A stage hands on its package in CI_WORK/out/RELEASE.
 
 # The README's code blocks, in order: the first builds and runs the
 # program, the second passes the tests. Read from the README itself, so that
@@ -21,6 +21,32 @@ check_report() {
 # what a build changed.
 tree_listing() {
   (cd "$tree" && find . -printf '%y %m %p %l\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+}
+
+# debootstrap_into DIR OPTION... RELEASE: debootstrap from this machine's
+# mirror, once more from the start should the mirror fail it once.
+debootstrap_into() {
+  local dir=$1
+  shift
+  debootstrap "$@" "$dir" "$CI_MIRROR" || { rm -rf "$dir" && debootstrap "$@" "$dir" "$CI_MIRROR"; }
+}
+
+# Makes the minimal root BASE (RELEASE, or RELEASE-i386) in CI_WORK/base,
+# from this machine's mirror, for new_root to copy.
+debootstrap_root() {
+  local release=${1%-i386} arch dir=$CI_WORK/base/$1
+  arch=$(dpkg --print-architecture)
+  if [ "$release" != "$1" ]; then arch=i386; fi
+  mkdir -p "$CI_WORK/base"
+  step debootstrap "debootstrap --arch=$arch --variant=minbase $release" debootstrap_into "$dir" --arch="$arch" --variant=minbase "$release"
+  # This machine's mirror of unstable is a snapshot, whose lists apt would
+  # call expired. Only CI's roots say so, and only they leave dpkg's
+  # writes unsynced, as roots thrown away after the run; setup.sh does
+  # neither.
+  if [ "$release" = sid ]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$dir/etc/apt/apt.conf.d/99ci-snapshot"
+  fi
+  echo force-unsafe-io >"$dir/etc/dpkg/dpkg.cfg.d/ci-unsafe-io"
 }
 
 # A tools root: sh setup.sh cross, and CI's own checks' PACKAGES.
@@ -145,15 +171,50 @@ cross_package() {
   step report "a whole report" check_report "$stage_logs/report.txt"
 }
 
-# in_language LOCALE COMMAND: runs the shell COMMAND in the locale LOCALE
-# (such as fr_FR.UTF-8), made with localedef in a folder of the stage's own,
-# once it has shown that a tool that the suite checks answers in LOCALE's
-# language here: a run in which none does would test nothing of it. Both
-# leave out LANGUAGE, whose languages gettext would take before LOCALE's.
+# build PRESET [OPTION...]: configures the CMake preset PRESET with cmake's
+# OPTIONs, and builds it.
+build() {
+  local preset=$1
+  shift
+  step configure "cmake --preset $preset $*" run "cmake --preset $preset $(printf '%q ' "$@")"
+  step build "cmake --build --preset $preset" run "cmake --build --preset $preset"
+}
+
+# build_and_test PRESET [OPTION...]: that, and its test preset.
+build_and_test() {
+  build "$@"
+  step test "ctest --preset $1" run "ctest --preset $1"
+}
+
+# The suite of the build tree DIR, that another stage built.
+test_tree() {
+  step test "ctest --test-dir $1" run "ctest --test-dir $1 -j 4 --output-on-failure --no-tests=error"
+}
+
+# The CMake workflow preset PRESET.
+workflow() {
+  step workflow "cmake --workflow --preset $1" run "cmake --workflow --preset $1"
+}
+
+# What wrap-and-sort would change.
+wrap_and_sort() {
+  step wrap-and-sort "wrap-and-sort -ast: debian/ as it sorts it" \
+    run "wrap-and-sort -ast --dry-run >../sorted && cat ../sorted && test ! -s ../sorted"
+}
+
+# in_language LOCALE FUNCTION ARGUMENT...: runs the stage FUNCTION with the
+# ARGUMENTs, every command of its steps in the locale LOCALE (such as
+# fr_FR.UTF-8), made with localedef in a folder of the stage's own, once it
+# has shown that a tool that the suite checks answers in LOCALE's language
+# here: a run in which none does would test nothing of it. Both leave out
+# LANGUAGE, whose languages gettext would take before LOCALE's.
 in_language() {
   local locale=$1 dir=$CI_WORK/locales/$name
+  shift
   step locale "localedef $locale, and a tool that answers in its language" speaks "$locale" "$dir"
-  step run "$2, in $locale" run "unset LANGUAGE && export LOCPATH='$dir' LC_ALL=$locale && $2"
+  # shellcheck disable=SC2034 # .ci/lib.sh's run and step read them
+  speak="unset LANGUAGE && export LOCPATH='$dir' LC_ALL=$locale && " speaking=$locale
+  "$@"
 }
 
 # Makes LOCALE in folder DIR, and prints what the tools that the suite
