@@ -91,8 +91,8 @@ TEST(Suite, WithoutGoogleTestHasASkipThatNamesItsPackage)
 struct Architectures {
     friend void PrintTo(const Architectures& a, std::ostream* os) { *os << a.value; }
 
-    const char* name;
-    const char* value;
+    const char* name = nullptr;
+    const char* value = nullptr;
     // Whether the configure takes the value.
     bool taken = false;
 };
