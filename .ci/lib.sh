@@ -37,7 +37,7 @@ skipped_tests() {
     /SKIPPED:|SKIP: /' "$1" | sort -u
 }
 
-# The lines of ctest's list of the tests that failed, in a log of its.
+# ctest's list of the tests that failed, from a log that holds it.
 failed_tests() {
   awk '/^The following tests FAILED:/ { listing = 1; print; next } listing && /^\t/ { print; next } { listing = 0 }' "$1"
 }

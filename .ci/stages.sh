@@ -176,7 +176,7 @@ cross_package() {
 build() {
   local preset=$1
   shift
-  step configure "cmake --preset $preset $*" run "cmake --preset $preset $(printf '%q ' "$@")"
+  step configure "cmake --preset $preset${*:+ $*}" run "cmake --preset $preset${*:+ $(printf '%q ' "$@")}"
   step build "cmake --build --preset $preset" run "cmake --build --preset $preset"
 }
 
@@ -198,7 +198,7 @@ workflow() {
 
 # What wrap-and-sort would change.
 wrap_and_sort() {
-  step wrap-and-sort "wrap-and-sort -ast: debian/ as it sorts it" \
+  step wrap-and-sort "wrap-and-sort -ast --dry-run: nothing to sort" \
     run "wrap-and-sort -ast --dry-run >../sorted && cat ../sorted && test ! -s ../sorted"
 }
 
