@@ -86,8 +86,8 @@ format:                                       ; $(ci) machine 'format'
 host-only = cmake -DOSTRAFEL_TEST_ARCHITECTURES= --preset
 # The cross preset for the architectures of the table that hold on the
 # Debian release numbered $(1) (none: testing and unstable, which hold
-# every row), but i386, which fresh-R tests.
-foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
+# every row), but i386, which fresh-R tests; the table answers for itself.
+foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(or $(shell cmake -DRELEASE=$(1) -DEXCEPT=i386 -P toolchains/query.cmake),$(error toolchains/query.cmake named no architecture for Debian $(or $(1),unstable)))"
 
 # Every row's stage.
 stages := $(shell sed -n 's/^\([a-z0-9-]*\):.*; *$$(ci) .*/\1/p' $(firstword $(MAKEFILE_LIST)))
