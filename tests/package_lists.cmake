@@ -76,29 +76,31 @@ function(relation_names value restriction out)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-# Sets OUT to the packages that the installed package PACKAGE relates to in
-# its FIELD (Depends, Provides), every alternative; none when it is missing.
+# Sets OUT to the packages that PACKAGE relates to in its FIELD (Depends,
+# Provides), every alternative, as dpkg has it installed; to NOTFOUND when
+# dpkg has it not.
 function(dpkg_relations package field out)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C dpkg-query -W "-f=\${${field}}" ${package}
-    OUTPUT_VARIABLE value ERROR_QUIET RESULT_VARIABLE failed)
-  set(names "")
-  if(NOT failed)
-    string(REGEX REPLACE "\\([^)]*\\)|:[a-z0-9-]+|[ \t]" "" value "${value}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C dpkg-query -W "-f=\${Status}\n\${${field}}" ${package}
+    OUTPUT_VARIABLE value ERROR_QUIET)
+  set(names NOTFOUND)
+  if(value MATCHES "^[a-z]+ ok installed\n(.*)")
+    string(REGEX REPLACE "\\([^)]*\\)|:[a-z0-9-]+|[ \t\n]" "" value "${CMAKE_MATCH_1}")
     string(REGEX REPLACE "[,|]+" ";" names "${value}")
   endif()
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C dpkg-query -W -f=\${Status} build-essential
-  OUTPUT_VARIABLE status ERROR_QUIET)
-if(NOT status MATCHES " ok installed$")
+dpkg_relations(build-essential Depends essential)
+if(essential STREQUAL "NOTFOUND")
   message(STATUS "SKIPPED: build-essential is missing (Debian: build-essential), whose packages the files need not name")
   return()
 endif()
-dpkg_relations(build-essential Depends essential)
 list(APPEND essential build-essential)
 
 set(differences "")
+# The packages of the lists that may provide a name that the files have and
+# the lists have not, but are not installed here to say.
+set(unknown_providers "")
 # Holds the names NAMED in WHERE to setup.sh's LISTS; with ESSENTIAL_NAMED,
 # build-essential's packages are named by it there, and otherwise not at all.
 function(check where named essential_named)
@@ -108,7 +110,6 @@ function(check where named essential_named)
     list(APPEND wanted ${packages})
   endforeach()
   list(JOIN ARGN " and " lists)
-  set(missing_providers "")
   set(found "")
   foreach(name IN LISTS named)
     if(name STREQUAL "@")
@@ -125,6 +126,8 @@ function(check where named essential_named)
         dpkg_relations(${package} Provides provided)
         if(name IN_LIST provided)
           set(held "${package}")
+        elseif(provided STREQUAL "NOTFOUND")
+          list(APPEND unknown_providers ${package})
         endif()
       endforeach()
     endif()
@@ -141,6 +144,7 @@ function(check where named essential_named)
     list(APPEND differences "${where} lacks ${package}, of setup.sh's lists ${lists}")
   endforeach()
   set(differences "${differences}" PARENT_SCOPE)
+  set(unknown_providers "${unknown_providers}" PARENT_SCOPE)
 endfunction()
 
 deb822_field("${SOURCE_DIR}/debian/control" Build-Depends build_depends)
@@ -152,6 +156,13 @@ deb822_field("${SOURCE_DIR}/debian/tests/control" Depends test_depends)
 relation_names("${test_depends}" "" tested)
 check("debian/tests/control's Depends" "${tested}" ON build suite)
 
+if(differences AND unknown_providers)
+  list(REMOVE_DUPLICATES unknown_providers)
+  list(JOIN unknown_providers " " unknown_providers)
+  message(STATUS "SKIPPED: a name of the files may be provided by packages that are missing here "
+    "(Debian: ${unknown_providers})")
+  return()
+endif()
 if(differences)
   list(JOIN differences "\n  " differences)
   message(FATAL_ERROR "The packages differ from setup.sh's lists, their one home:\n  ${differences}")
