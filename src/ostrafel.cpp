@@ -110,12 +110,13 @@ static char report[sizeof("Ostrafel  ()\n") + sizeof(OSTRAFEL_VERSION) + sizeof(
 static std::size_t reportLength = 0;
 
 // Copies LENGTH bytes from FROM to OUT, if they fit before END; returns where
-// they end, or END when they do not fit.
+// they end, or END when they do not fit. memmove, as memcpy would be the one
+// call of a later C library version, which the loader checks at every start.
 static char* copyText(char* out, char* end, const char* from, std::size_t length)
 {
     if (static_cast<std::size_t>(end - out) < length)
         return end;
-    std::memcpy(out, from, length);
+    std::memmove(out, from, length);
     return out + length;
 }
 
