@@ -39,14 +39,25 @@ row_packages() {
     !native { print "g++-" $2 }' "$architectures"
 }
 
+# The packages of each purpose, one list each, which debian/control and
+# debian/tests/control name again, as tests/package_lists.cmake checks:
+# building the program;
 build="g++ make cmake"
-# GoogleTest; groff renders the manual page and mandoc lints it;
-# build-essential, debhelper and ninja-build make the Debian package, and
-# lintian, devscripts' hardening-check and blhc check it;
-# desktop-file-utils and appstream validate the desktop entry and metadata,
-# and appstream-compose makes a catalog of them (librsvg2-common reads its
-# SVG icon); python3-yaml reads the Salsa CI file.
-test="$build libgtest-dev groff-base mandoc build-essential debhelper ninja-build lintian devscripts blhc desktop-file-utils appstream appstream-compose librsvg2-common python3-yaml $(row_packages 1)"
+# building the suite beside it: GoogleTest (the autopkgtest needs these two
+# lists alone);
+suite="libgtest-dev"
+# the suite's checks of the program, which the package's build runs too:
+# groff renders the manual page and mandoc lints it; desktop-file-utils
+# and appstream validate the desktop entry and metadata, and
+# appstream-compose makes a catalog of them (librsvg2-common reads its SVG
+# icon);
+checks="groff-base mandoc desktop-file-utils appstream appstream-compose librsvg2-common"
+# making the Debian package;
+package="build-essential debhelper ninja-build"
+# the suite's checks of the package: lintian, devscripts' hardening-check
+# and blhc; python3-yaml reads the Salsa CI file.
+package_checks="lintian devscripts blhc python3-yaml"
+test="$build $suite $checks $package $package_checks $(row_packages 1)"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
 cross="$test qemu-user $(row_packages 0)"

@@ -81,7 +81,8 @@ $(call stage,lint-%,tools-%,%'s clang-tidy and cppcheck) ; $(ci) tools:$* build 
 
 # The architectures that fresh-R does not test (i386), with R's cross
 # compilers and qemu-user.
-$(call stage,architectures-%,tools-%,the suite for every other architecture of the table that holds on %) ; $(ci) tools:$* build_and_test cross $(call foreign,$(number-$*))
+$(call stage,architectures-%,tools-%,the suite for every other architecture of the table that holds on %) ; $(ci) tools:$* cross_suite $(number-$*)
+# A release's number (none: testing and unstable).
 number-bookworm = 12
 number-trixie = 13
 
@@ -101,11 +102,6 @@ $(call stage,format,,the sources' format, and shell lint) ; $(ci) machine format
 
 # A preset's option for a tree without the i386 tree that it has on amd64.
 host-only = -DOSTRAFEL_TEST_ARCHITECTURES=
-# The cross preset's option for the architectures of the table that hold on
-# the Debian release numbered $(1) (none: testing and unstable, which hold
-# every row), but i386, which fresh-R tests.
-foreign = -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*($(hash)|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
-hash := \#
 
 # all: the stages that CI runs; every: all and those on demand, once make
 # has read every row. With CI_LIST=1, each prints its own.

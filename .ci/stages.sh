@@ -156,8 +156,9 @@ EOF
 # The package cross-built for Debian architecture ARCH, as Debian's cross
 # builders do, checked by lintian, and its program's report under qemu.
 cross_package() {
-  local arch=$1 triplet
-  triplet=$(awk -v arch="$arch" '$1 == arch { print $2 }' toolchains/architectures.txt)
+  local arch=$1 triplet qemu
+  triplet=$(cmake -DARCHITECTURE="$arch" -DFACT=triplet -P toolchains/query.cmake)
+  qemu=$(cmake -DARCHITECTURE="$arch" -DFACT=qemu_cpu -P toolchains/query.cmake)
   step add-architecture "dpkg --add-architecture $arch && apt-get update" run "dpkg --add-architecture $arch && apt-get update"
   step install "install crossbuild-essential-$arch, libc6-dev:$arch, lintian and qemu-user" \
     install "crossbuild-essential-$arch libc6-dev:$arch lintian qemu-user"
@@ -166,7 +167,7 @@ cross_package() {
   step lintian "lintian on the $arch .changes" run "cmake -DCHANGES=\"\$(echo /root/ostrafel_*_$arch.changes)\" -P tests/lintian.cmake"
   step qemu "the $arch program's report under qemu" \
     run "rm -rf /tmp/unpacked && dpkg-deb -x ../ostrafel_*_$arch.deb /tmp/unpacked &&
-      /usr/bin/qemu-${triplet%%-*} -L /usr/$triplet /tmp/unpacked/usr/games/ostrafel </dev/null >/tmp/report.txt && cat /tmp/report.txt"
+      /usr/bin/qemu-$qemu -L /usr/$triplet /tmp/unpacked/usr/games/ostrafel </dev/null >/tmp/report.txt && cat /tmp/report.txt"
   cp "$root/tmp/report.txt" "$stage_logs/report.txt"
   step report "a whole report" check_report "$stage_logs/report.txt"
 }
@@ -184,6 +185,20 @@ build() {
 build_and_test() {
   build "$@"
   step test "ctest --preset $1" run "ctest --preset $1"
+}
+
+# cross_suite [RELEASE]: the cross preset's suite for the architectures of
+# the table that hold on the Debian release numbered RELEASE (none: testing
+# and unstable, which hold every row), but i386, which fresh-R tests; the
+# table answers for itself.
+cross_suite() {
+  local architectures
+  architectures=$(cmake -DRELEASE="${1:-}" -DEXCEPT=i386 -P toolchains/query.cmake)
+  [ -n "$architectures" ] || {
+    echo "toolchains/query.cmake named no architecture for Debian ${1:-unstable}"
+    return 1
+  }
+  build_and_test cross -DOSTRAFEL_TEST_ARCHITECTURES="$architectures"
 }
 
 # The suite of the build tree DIR, that another stage built.

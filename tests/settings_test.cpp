@@ -115,7 +115,7 @@ std::string pageDate(const BuildTree& tree)
     return page.substr(date, page.find(' ', date) - date);
 }
 
-TEST(Settings, TheManualPageIsDatedBySourceDateEpochOrTheChangelog)
+TEST(Configure, TheManualPageIsDatedBySourceDateEpochOrTheChangelog)
 {
     // An empty SOURCE_DATE_EPOCH is as good as none: the changelog's date,
     // never the clock's.
@@ -178,7 +178,7 @@ TEST_P(SettingValues, AreCheckedWhenConfiguring)
     EXPECT_TRUE(rendersWithoutWarnings(tree.path + "/ostrafel.6"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SettingValues,
+INSTANTIATE_TEST_SUITE_P(Configure, SettingValues,
     testing::Values(
         Configure { "LowestRateMostTrials", { "-DOSTRAFEL_SUCCESS_RATE=0", "-DOSTRAFEL_TRIAL_COUNT=10000" }, nullptr },
         Configure { "HighestRateOneTrial", { "-DOSTRAFEL_SUCCESS_RATE=100", "-DOSTRAFEL_TRIAL_COUNT=1" }, nullptr },

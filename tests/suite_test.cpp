@@ -73,7 +73,7 @@ TEST(Suite, ConfiguredAgainBuildsTheProgramWithTheNewSettings)
 }
 
 // These are this build's checks, whatever the program under test.
-TEST(Suite, WithoutGoogleTestHasASkipThatNamesItsPackage)
+TEST(Configure, WithoutGoogleTestHasASkipThatNamesItsPackage)
 {
     BuildTree tree("");
     std::vector<std::string> settings = quickTests;
@@ -118,7 +118,7 @@ TEST_P(TestedArchitectures, AreRowsOfTheTable)
 // having no clock library to test with; the toolchain file that the Debian
 // ones share is none; a wrong name is refused beside a right one; and a
 // name given twice is tested once.
-INSTANTIATE_TEST_SUITE_P(Names, TestedArchitectures,
+INSTANTIATE_TEST_SUITE_P(Configure, TestedArchitectures,
     testing::Values(Architectures { "Windows", "windows" }, Architectures { "SharedToolchain", "debian" },
         Architectures { "UnknownBesideKnown", "i386;nonesuch" }, Architectures { "NamedTwice", "i386;i386", true }),
     [](const auto& row) { return std::string(row.param.name); });
@@ -143,7 +143,7 @@ TEST_P(DebianArchitectures, OfNoRowStopTheConfigureWithOneMessage)
 }
 
 // Patterns that match arm64, i386 and mips64el, and a name of nothing.
-INSTANTIATE_TEST_SUITE_P(Names, DebianArchitectures,
+INSTANTIATE_TEST_SUITE_P(Configure, DebianArchitectures,
     testing::Values(Architectures { "PatternOfArm64", "arm.*" }, Architectures { "PatternOfI386", "i.86" },
         Architectures { "PatternOfMips64el", "mips.*el" }, Architectures { "NoRow", "nonesuch" }),
     [](const auto& row) { return std::string(row.param.name); });

@@ -33,12 +33,6 @@ foreach(arch IN LISTS tested_architectures)
   endif()
 endforeach()
 
-# The tests whose verdict is the same whatever the architecture of the
-# program under test: they configure trees with this build's tools, or judge
-# what the configure alone says. The suite of this build runs them once.
-set(architecture_independent_tests
-  "Suite.WithoutGoogleTest*:Names/TestedArchitectures.*:Names/DebianArchitectures.*:Values/SettingValues.*:Settings.TheManualPageIsDated*")
-
 # Whether the architecture's tests can run here is known now, from the
 # tools that its toolchain file would find.
 function(ostrafel_test_architecture arch)
@@ -77,8 +71,11 @@ function(ostrafel_test_architecture arch)
 
   set(program "${tree}/ostrafel")
   list(TRANSFORM cross_emulator PREPEND "--emulator=" OUTPUT_VARIABLE emulator)
+  # The tests of the configure alone (Configure*, HACKING.md says why),
+  # whose verdict is the same whatever the program under test, run once, in
+  # this build's suite.
   gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT 900 LABELS architecture
-    TEST_FILTER "-${architecture_independent_tests}"
+    TEST_FILTER "-Configure*"
     EXTRA_ARGS "--program=${program}" "--clock-library=${tree}/tests/libfake_clock.so"
                "--architecture=${arch}" "--other-settings-tree=${other_tree}" ${emulator})
   # Debian's cross compilers are g++, which fortifies printf.

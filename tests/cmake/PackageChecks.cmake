@@ -19,6 +19,10 @@ if(OSTRAFEL_TEST_PACKAGE AND NOT WIN32)
   add_test(NAME Package.source COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/source-package" -P "${CMAKE_CURRENT_SOURCE_DIR}/source_package.cmake")
   set_tests_properties(Package.source PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  # Its relations name setup.sh's packages, their one home.
+  add_test(NAME Package.dependencies COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    -P "${CMAKE_CURRENT_SOURCE_DIR}/package_lists.cmake")
+  set_tests_properties(Package.dependencies PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
   # And the file from which Debian's forge would check it.
   include(cmake/SalsaCiChecks.cmake)
 endif()
