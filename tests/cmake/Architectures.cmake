@@ -75,7 +75,7 @@ function(ostrafel_test_architecture arch)
 
   set(program "${tree}/ostrafel")
   list(TRANSFORM cross_emulator PREPEND "--emulator=" OUTPUT_VARIABLE emulator)
-  gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT 900 LABELS architecture
+  gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT ${ostrafel_suite_time_limit} LABELS architecture
     TEST_FILTER "-${architecture_independent_tests}"
     EXTRA_ARGS "--program=${program}" "--clock-library=${tree}/tests/libfake_clock.so"
                "--blocking-probe=${tree}/tests/blocking_probe"

@@ -61,6 +61,7 @@ namespace thisBuild {
 inline constexpr int trialCount = @OSTRAFEL_TRIAL_COUNT@;
 inline constexpr int otherSuccessRate = @ostrafel_other_success_rate@;
 inline constexpr int otherTrialCount = @ostrafel_other_trial_count@;
+inline constexpr int timeFactor = @OSTRAFEL_TEST_TIME_FACTOR@;
 } // namespace thisBuild
 ]])
 target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
@@ -68,7 +69,8 @@ target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/g
 # Every test gets its own input from the fixture. The suite's own deadlines
 # stop a program that hangs; this limit, past the longest (a build tree's),
 # stops a suite that does.
-gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 900
+ostrafel_time_limit(ostrafel_suite_time_limit 900)
+gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT ${ostrafel_suite_time_limit}
   EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>"
              "--blocking-probe=$<TARGET_FILE:blocking_probe>"
              "--other-settings-tree=${ostrafel_other_settings_tree}")
