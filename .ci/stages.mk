@@ -7,6 +7,9 @@
 #   machine      this machine, in this tree
 #   fresh:BASE   a new copy of the minimal root BASE (RELEASE, or
 #                RELEASE-i386), with no package lists, as a new machine has
+#   emulated:R-A a new root of release R for Debian architecture A, made by
+#                mmdebstrap --variant=buildd, whose programs the kernel
+#                starts with the stage qemu-user's qemu (.ci/emulated)
 #   tools:R      R's tools: this machine, when it runs release R, or else R's
 #                root of tools-R, shared by the stages that change nothing
 #                in it, each in a tree of its own
@@ -46,6 +49,17 @@ upgrade: root-bookworm fresh-bookworm fresh-trixie ; $(ci) machine 'upgrade'
 i386-bookworm: root-bookworm-i386             ; $(ci) fresh:bookworm-i386 'native_package'
 i386-trixie: root-trixie-i386                 ; $(ci) fresh:trixie-i386 'native_package'
 i386-sid: root-sid-i386                       ; $(ci) fresh:sid-i386 'native_package'
+
+# The package built natively for other architectures as Debian's builders
+# do, as a user in a buildd root, but with each program of the root run by
+# Debian 13's qemu-user: big-endian s390x in every run, and on demand (bash
+# .ci/run native-A-R) the others. Its suite runs with the architecture's own
+# compiler, cmake and C library.
+qemu-user:                                    ; $(ci) machine 'unpack_qemu_user'
+native-s390x-sid: qemu-user                   ; $(ci) emulated:sid-s390x 'native_package'
+native-arm64-sid: qemu-user                   ; $(ci) emulated:sid-arm64 'native_package'
+native-armhf-trixie: qemu-user                ; $(ci) emulated:trixie-armhf 'native_package'
+on-demand = native-arm64-sid native-armhf-trixie
 
 # The package cross-built for arm64 as Debian's cross builders do, its
 # lintian, and its program's report under qemu.
@@ -90,8 +104,8 @@ host-only = cmake -DOSTRAFEL_TEST_ARCHITECTURES= --preset
 foreign = cmake --preset cross -DOSTRAFEL_TEST_ARCHITECTURES="$(shell awk '!/^[[:space:]]*(\#|$$)/ && $$1 != "i386" && ("$(1)" == "" || $$5 <= $(1)+0) { printf "%s%s", sep, $$1; sep = ";" }' toolchains/architectures.txt)"
 french = localedef -i fr_FR -f UTF-8 build-gcc/fr_FR.UTF-8 && LOCPATH=build-gcc LC_ALL=fr_FR.UTF-8
 
-# Every row's stage.
+# Every row's stage; all runs those not on demand.
 stages := $(shell sed -n 's/^\([a-z0-9-]*\):.*; *$$(ci) .*/\1/p' $(firstword $(MAKEFILE_LIST)))
-all: $(stages)
+all: $(filter-out $(on-demand),$(stages))
 .PHONY: all $(stages)
 .DEFAULT_GOAL := all
