@@ -1,18 +1,31 @@
-// Blocks reading its standard input ("read") or polling it ("poll"), with the
-// C library's calls that the program uses, so that the suite learns what the
-// kernel shows for a program blocked in each (proc_watch.cpp).
+// Makes one call of the C library that the program makes, on its standard
+// input, as the program would, so that the suite learns how that call
+// behaves where the program runs:
+//   read       blocks reading it, and poll blocks polling it, for the /proc
+//   poll       watch to learn what the kernel shows for each (proc_watch.cpp)
+//   tcgetattr  gets its terminal settings, or says on standard error why not
 
-#include "blocking_probe.h"
+#include "call_probe.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
+    if (std::strcmp(argv[1], "tcgetattr") == 0) {
+        termios settings {};
+        if (tcgetattr(STDIN_FILENO, &settings) == 0)
+            return 0;
+        std::fprintf(stderr, "%s\n", std::strerror(errno));
+        return 1;
+    }
     if (std::strcmp(argv[1], "poll") == 0) {
         // Entries with a negative descriptor are ignored: the poll waits for
         // standard input alone.

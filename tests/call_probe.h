@@ -1,4 +1,4 @@
-// What the blocking probe passes to the call it blocks in, so that the /proc
+// What the call probe passes to a call it blocks in, so that the /proc
 // watch tells that call from any other the probe makes on the way.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "proc_watch.h"
 
-#include "blocking_probe.h"
+#include "call_probe.h"
 #include "child_process.h"
 #include "deadline.h"
 
@@ -67,7 +67,7 @@ template <typename Predicate> bool waitForCall(pid_t process, Predicate accepts)
 // The numbers that the kernel shows for a program of the target blocked in a
 // read and in a poll. They are those of the machine's kernel, not of the
 // program's architecture, wherever an emulator makes the program's calls; so
-// they are learnt from the blocking probe, started as the program is.
+// they are learnt from the call probe, started as the program is.
 struct Numbers {
     long read = -1;
     long poll = -1;
@@ -83,7 +83,7 @@ std::optional<long> numberShownFor(const char* blockedIn)
     const bool isRead = std::string(blockedIn) == "read";
     Pipe input = makePipe();
     Launch launch;
-    launch.program = target().blockingProbe;
+    launch.program = target().callProbe;
     launch.arguments = { blockedIn };
     launch.input = input.read;
     const pid_t probe = start(launch);
@@ -106,7 +106,7 @@ const std::optional<Numbers>& shownNumbers()
         const std::optional<long> read = numberShownFor("read");
         const std::optional<long> poll = numberShownFor("poll");
         if (!read || !poll) {
-            ADD_FAILURE() << "the kernel never showed " << target().blockingProbe << " blocked in its "
+            ADD_FAILURE() << "the kernel never showed " << target().callProbe << " blocked in its "
                           << (read ? "poll" : "read") << " (/proc/PID/syscall)";
             return std::nullopt;
         }

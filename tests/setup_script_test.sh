@@ -18,6 +18,11 @@ script=$(command -v script) || {
   exit 0
 }
 tools="sh cat cp env find grep ls mktemp rm sed tee tr true awk"
+# The cases that start setup.sh ignoring SIGINT need a system that keeps an
+# ignored signal ignored across exec, as the kernel does; an emulator may not
+# (HACKING.md names those), and then they cannot run.
+# shellcheck disable=SC2016 # expanded by the shell it starts
+keeps_ignored_int=$(sh -c 'trap "" INT; sh -c "kill -INT \$\$; echo yes"' 2>/dev/null) || :
 # The program NAME on PATH, even where the shell has a builtin of that name.
 program() {
   (
@@ -160,6 +165,10 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
       ;;
     esac
   done
+  if [ "$ignoring" = INT ] && [ "$keeps_ignored_int" != yes ]; then
+    echo "  $what" >>"$work/cannot-run"
+    continue
+  fi
   lists_file=$dir/lists/mirror.invalid_dists_stable_main_binary-amd64_Packages
   case $lists in
   fresh) cp "$dir/mirror" "$lists_file" ;;
@@ -215,3 +224,8 @@ done
   echo "$(wc -l <"$work/failed") case(s) failed"
   exit 1
 }
+if [ -e "$work/cannot-run" ]; then
+  echo "SKIPPED: a shell that ignored SIGINT here started another that did not: this machine's emulator loses an ignored signal across exec (HACKING.md), so these cases could not run:"
+  cat "$work/cannot-run"
+fi
+

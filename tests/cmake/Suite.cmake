@@ -26,7 +26,7 @@ target_compile_features(ostrafel_tests PRIVATE cxx_std_17)
 # is theirs: optimising it would only make it slower to build.
 target_compile_options(ostrafel_tests PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Og>)
 target_link_libraries(ostrafel_tests PRIVATE ostrafel_warnings GTest::gtest util)
-add_dependencies(ostrafel_tests ostrafel fake_clock blocking_probe)
+add_dependencies(ostrafel_tests ostrafel fake_clock call_probe)
 include(cmake/OtherSettings.cmake)
 
 # The facts of this build that the suite needs, in one generated header: the
@@ -72,5 +72,5 @@ target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/g
 ostrafel_time_limit(ostrafel_suite_time_limit 900)
 gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT ${ostrafel_suite_time_limit}
   EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>"
-             "--blocking-probe=$<TARGET_FILE:blocking_probe>"
+             "--call-probe=$<TARGET_FILE:call_probe>"
              "--other-settings-tree=${ostrafel_other_settings_tree}")
