@@ -11,9 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 int main(int argc, char** argv)
 {
@@ -30,8 +32,7 @@ int main(int argc, char** argv)
         // Entries with a negative descriptor are ignored: the poll waits for
         // standard input alone.
         pollfd streams[ProbeMark];
-        for (pollfd& stream : streams)
-            stream = { -1, 0, 0 };
+        std::fill(std::begin(streams), std::end(streams), pollfd { -1, 0, 0 });
         streams[0] = { STDIN_FILENO, POLLIN, 0 };
         return poll(streams, ProbeMark, -1) < 0 ? 1 : 0;
     }

@@ -18,11 +18,11 @@ script=$(command -v script) || {
   exit 0
 }
 tools="sh cat cp env find grep ls mktemp rm sed tee tr true awk"
-# The cases that start setup.sh ignoring SIGINT need a system that keeps an
-# ignored signal ignored across exec, as the kernel does; an emulator may not
-# (HACKING.md names those), and then they cannot run.
-# shellcheck disable=SC2016 # expanded by the shell it starts
-keeps_ignored_int=$(sh -c 'trap "" INT; sh -c "kill -INT \$\$; echo yes"' 2>/dev/null) || :
+# The cases that start setup.sh ignoring SIGINT, as below, need a system on
+# which the programs that it starts ignore it too, as the kernel has it; an
+# emulator may not (HACKING.md names those), and then they cannot run.
+# shellcheck disable=SC2016 # expanded by the shells it starts
+keeps_ignored_int=$(sh -c 'trap "" INT; exec "$@"' sh sh -c 'sh -c "kill -INT \$\$; echo yes"' 2>/dev/null) || :
 # The program NAME on PATH, even where the shell has a builtin of that name.
 program() {
   (
@@ -225,7 +225,7 @@ done
   exit 1
 }
 if [ -e "$work/cannot-run" ]; then
-  echo "SKIPPED: a shell that ignored SIGINT here started another that did not: this machine's emulator loses an ignored signal across exec (HACKING.md), so these cases could not run:"
+  echo "SKIPPED: here a shell started ignoring SIGINT, as these cases start setup.sh, starts programs that do not ignore it: this machine's emulator loses an ignored signal across exec (HACKING.md), so these cases could not run:"
   cat "$work/cannot-run"
 fi
 

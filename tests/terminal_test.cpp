@@ -6,6 +6,7 @@
 #include "expected_report.h"
 #include "proc_watch.h"
 #include "read_output.h"
+#include "terminal_fault.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,27 +32,6 @@ std::string asShownOnTerminal(const std::string& text)
     return shown;
 }
 
-// Why a program of the tested architecture cannot get the settings of the
-// terminal DEVICE here, as it can on any hardware; empty when it can. An
-// emulator that lacks the call its C library makes for it fails it
-// (HACKING.md). Tried once, with the call probe started as the program is.
-const std::string& terminalSettingsFault(int device)
-{
-    static const std::string fault = [device] {
-        Launch probe;
-        probe.program = target().callProbe;
-        probe.arguments = { "tcgetattr" };
-        probe.input = device;
-        const Result result = run(probe);
-        if (exitedWith(result.status, 0))
-            return std::string();
-        return "a program of this architecture cannot get a terminal's settings here, as it can on the hardware ("
-            + describeStatus(result.status) + ": " + result.error
-            + "): this machine's emulator lacks the call of its C library (HACKING.md)";
-    }();
-    return fault;
-}
-
 class Terminal : public testing::Test {
 protected:
     void SetUp() override
@@ -61,8 +41,8 @@ protected:
         ASSERT_EQ(openpty(&keyboard, &device, nullptr, nullptr, nullptr), 0);
         fcntl(keyboard, F_SETFD, FD_CLOEXEC);
         fcntl(device, F_SETFD, FD_CLOEXEC);
-        if (!terminalSettingsFault(device).empty())
-            GTEST_SKIP() << terminalSettingsFault(device);
+        if (!terminalSettingsFault().empty())
+            GTEST_SKIP() << terminalSettingsFault();
     }
     void TearDown() override
     {

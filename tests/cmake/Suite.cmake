@@ -14,6 +14,7 @@ add_executable(ostrafel_tests
   child_process.cpp
   read_output.cpp
   proc_watch.cpp
+  terminal_fault.cpp
   assertions.cpp
   build_tree.cpp
   report_test.cpp
