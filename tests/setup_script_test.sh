@@ -103,25 +103,31 @@ an unknown mode                          |                                | bogu
 more than a mode                         |                                | build extra | 2 | build takes nothing more, but was given: extra; usage: | -
 '
 
-# Trims the blanks around a column.
-trim() { echo "$1" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'; }
+# Trims the blanks around a column, in the shell alone: a case's own
+# programs are what an emulator makes slow.
+trim() {
+  set -- "${1#"${1%%[![:space:]]*}"}"
+  echo "${1%"${1##*[![:space:]]}"}"
+}
 list() { echo "$1" | tr , ' '; }
 
 count=0
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/bin"
+# The tools and stand-ins on each case's PATH, linked once, for each case to copy.
+for tool in $tools; do ln -s "$(program "$tool")" "$work/bin/$tool"; done
+for tool in apt-get apt-config dpkg dpkg-query id sudo lslocks df date sleep; do ln -s "$standins" "$work/bin/$tool"; done
 echo "$cases" | while IFS='|' read -r what world arguments want_status want_line want_calls; do
   [ -n "$what" ] || continue
   what=$(trim "$what") world=$(trim "$world") arguments=$(trim "$arguments") want_status=$(trim "$want_status")
   want_line=$(trim "$want_line") want_calls=$(trim "$want_calls")
   count=$((count + 1))
   dir=$work/$count
-  mkdir -p "$dir/bin" "$dir/lists" "$dir/archives" "$dir/dpkg/updates" "$dir/sources.list.d"
+  mkdir -p "$dir/lists" "$dir/archives" "$dir/dpkg/updates" "$dir/sources.list.d"
+  cp -R -P "$work/bin" "$dir/bin"
   : >"$dir/lists/lock"
   : >"$dir/archives/lock"
   : >"$dir/dpkg/lock-frontend"
-  for tool in $tools; do ln -s "$(program "$tool")" "$dir/bin/$tool"; done
-  for tool in apt-get apt-config dpkg dpkg-query id sudo lslocks df date sleep; do ln -s "$standins" "$dir/bin/$tool"; done
   printf '%s\n' g++ make cmake busybox >"$dir/mirror"
   : >"$dir/dpkg.db"
   : >"$dir/calls"
