@@ -211,8 +211,10 @@ export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 mkdir -p "$stage_logs"
 begun=$SECONDS status=0
 # Every other stage waits for the roots, whose dpkg runs one process against
-# the many of the builds beside it: it goes first.
-case $name in root-* | tools-*) renice -n -10 -p $$ >/dev/null ;; esac
+# the many of the builds beside it: it goes first. So does the native build
+# under qemu, the longest stage by far, with the qemu it needs, lest it end
+# alone after all the others.
+case $name in root-* | tools-* | qemu-user | native-*) renice -n -10 -p $$ >/dev/null ;; esac
 {
   (
     set -e
