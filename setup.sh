@@ -61,7 +61,7 @@ test="$build $suite $checks $package $package_checks $(row_packages 1)"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
 cross="$test qemu-user $(row_packages 0)"
-ci="$cross clang clang-tidy cppcheck clang-format g++-mingw-w64-x86-64-posix wine wine64 debootstrap piuparts autopkgtest locales valgrind strace"
+ci="$cross clang clang-tidy cppcheck clang-format g++-mingw-w64-x86-64-posix wine wine64 debootstrap mmdebstrap piuparts autopkgtest locales valgrind strace"
 
 usage="usage: sh setup.sh build | test | cross | ci"
 case "${1:-}" in

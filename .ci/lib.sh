@@ -143,6 +143,25 @@ place() {
     case $base in *-i386) enter=(setarch i686 chroot) ;; esac
     new_root
     ;;
+  emulated:*)
+    # A root of RELEASE for ARCH, run by the qemu-user of the stage
+    # qemu-user, which the build is told to give more time.
+    base=${1#emulated:}
+    local release=${base%-*} arch=${base#*-} qemu=$CI_WORK/qemu-user
+    root=$CI_WORK/roots/$name
+    mkdir -p "$CI_WORK/roots"
+    enter=(bash "$PWD/.ci/emulated" "$qemu" "$arch" "$root" chroot)
+    root_env=(DEB_BUILD_OPTIONS=parallel="$jobs" OSTRAFEL_TEST_TIME_FACTOR=4)
+    local options=(--mode=root --variant=buildd --arch="$arch" --skip=check/qemu --dpkgopt=force-unsafe-io)
+    # See debootstrap_root.
+    if [ "$release" = sid ]; then options+=(--aptopt='Acquire::Check-Valid-Until "false"'); fi
+    local cpu
+    cpu=$(cmake -DARCHITECTURE="$arch" -DFACT=qemu_cpu -P toolchains/query.cmake)
+    step root "mmdebstrap --variant=buildd --arch=$arch $release, under $("$qemu/usr/bin/qemu-$cpu" --version | head -n 1)" \
+      bash .ci/emulated "$qemu" "$arch" "" mmdebstrap "${options[@]}" "$release" "$root" "$CI_MIRROR"
+    tree=$root/root/ostrafel
+    copy_tree "$tree"
+    ;;
   tools:"$CI_RELEASE") echo "on this machine, which runs ${1#tools:}" ;;
   tools:*)
     base=${1#tools:}
@@ -185,8 +204,10 @@ machinery=" $(compgen -A function | tr '\n' ' ') "
 mkdir -p "$stage_logs"
 begun=$SECONDS status=0
 # Every other stage waits for the roots, whose dpkg runs one process against
-# the many of the builds beside it: it goes first.
-case $name in root-* | tools-*) renice -n -10 -p $$ >/dev/null ;; esac
+# the many of the builds beside it: it goes first. So does the native build
+# under qemu, the longest stage by far, with the qemu it needs, lest it end
+# alone after all the others.
+case $name in root-* | tools-* | qemu-user | native-*) renice -n -10 -p $$ >/dev/null ;; esac
 {
   (
     set -e

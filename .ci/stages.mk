@@ -10,6 +10,9 @@
 #   machine      this machine, in this tree
 #   fresh:BASE   a new copy of the minimal root BASE (RELEASE, or
 #                RELEASE-i386), with no package lists, as a new machine has
+#   emulated:R-A a new root of release R for Debian architecture A, made by
+#                mmdebstrap --variant=buildd, whose programs the kernel
+#                starts with the stage qemu-user's qemu (.ci/emulated)
 #   tools:R      R's tools: this machine, when it runs release R, or else R's
 #                root of tools-R, shared by the stages that change nothing
 #                in it, each in a tree of its own
@@ -48,7 +51,7 @@ list-row = row() { printf 'stage\t%s\t%s\t%s\t%s\n' $@ '$(strip $^)' "$$*" '$(su
 
 RELEASES := bookworm trixie sid
 # The stages that run only when named (bash .ci/run STAGE), not in all.
-on-demand :=
+on-demand := native-arm64-sid native-armhf-trixie
 
 # The minimal roots, made once with debootstrap, and each release's root
 # with what its tools stages need: sh setup.sh cross and CI's own checks'.
@@ -72,6 +75,15 @@ $(call stage,upgrade,root-bookworm fresh-bookworm fresh-trixie,bookworm's packag
 # As Debian's builders do, as a user in a minimal root: its build
 # dependencies, and its suite with R's own i386 g++ and Debian's flags.
 $(call stage,i386-%,root-%-i386,the package built natively for i386 on %) ; $(ci) fresh:$*-i386 native_package
+
+# As Debian's builders of each architecture do, as a user in a buildd
+# root whose every program Debian 13's qemu-user runs: the architecture's
+# own compiler, cmake and C library. Big-endian s390x in every run, the
+# others on demand (bash .ci/run native-A-R).
+$(call stage,qemu-user,,Debian 13's qemu-user, unpacked from its package, for the native builds under emulation) ; $(ci) machine unpack_qemu_user
+$(call stage,native-s390x-sid,qemu-user,the package built natively for s390x on sid under qemu-user) ; $(ci) emulated:sid-s390x native_package
+$(call stage,native-arm64-sid,qemu-user,the package built natively for arm64 on sid under qemu-user) ; $(ci) emulated:sid-arm64 native_package
+$(call stage,native-armhf-trixie,qemu-user,the package built natively for armhf on trixie under qemu-user) ; $(ci) emulated:trixie-armhf native_package
 
 # As Debian's cross builders do.
 $(call stage,cross-sid,root-sid,the package cross-built for arm64, its lintian, and its program's report under qemu) ; $(ci) fresh:sid cross_package arm64

@@ -94,12 +94,26 @@ fresh() {
 # The package built in the root as a user does, after apt-get build-dep.
 native_package() {
   local home=/home/builder
-  chroot "$root" useradd --create-home builder
+  "${enter[@]}" "$root" useradd --create-home builder
   mv "$tree" "$root$home/ostrafel"
   tree=$root$home/ostrafel
-  chroot "$root" chown -R builder: "$home/ostrafel"
+  "${enter[@]}" "$root" chown -R builder: "$home/ostrafel"
   step build-dep "apt-get update && apt-get build-dep ./" run "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y ./"
   step package "dpkg-buildpackage -us -uc, as a user" run_as builder "$home" "dpkg-buildpackage -us -uc"
+}
+
+# Debian 13's qemu-user, unpacked from its package, for the emulated roots;
+# its lists, from this machine's mirror, are its own.
+unpack_qemu_user() {
+  local apt=$CI_WORK/qemu-user-apt options
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  echo "deb $CI_MIRROR trixie main" >"$apt/sources.list"
+  options=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$apt/lists"
+    -o Dir::Cache="$apt/cache" -o APT::Architectures="$(dpkg --print-architecture)" -o APT::Sandbox::User=root)
+  step download "apt-get download trixie's qemu-user" \
+    bash -c 'cd "$0" && apt-get "$@" update && apt-get "$@" download qemu-user' "$apt" "${options[@]}"
+  step unpack "dpkg-deb -x qemu-user" dpkg-deb -x "$apt"/qemu-user_*.deb "$CI_WORK/qemu-user"
+  "$CI_WORK/qemu-user/usr/bin/qemu-s390x" --version | head -n 1
 }
 
 # The package built by .ci/reprotest, with its build dependencies and

@@ -6,6 +6,7 @@
 #include "expected_report.h"
 #include "proc_watch.h"
 #include "read_output.h"
+#include "terminal_fault.h"
 #include "this_build.h"
 
 #include <fcntl.h>
@@ -255,6 +256,8 @@ struct LateReaderCase {
     std::function<LateOutput()> open;
     // What the reader does before it reads, once it has come.
     std::function<void(const LateOutput&)> arrive;
+    // Whether the output is a terminal, whose settings it changes.
+    bool atTerminal = false;
 };
 
 class LateReader : public testing::TestWithParam<LateReaderCase> { };
@@ -265,6 +268,8 @@ TEST_P(LateReader, GetsTheWholeReport)
 {
     if (!canSeeBlockedCalls())
         GTEST_SKIP() << "this kernel does not show what a process is blocked in";
+    if (GetParam().atTerminal && !terminalSettingsFault().empty())
+        GTEST_SKIP() << terminalSettingsFault();
     LateOutput output = GetParam().open();
     ASSERT_GE(output.program, 0) << std::strerror(errno);
     const int flags = fcntl(output.program, F_GETFL);
@@ -325,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LateReader,
                 tcflow(output.program, TCOOFF);
                 return output;
             },
-            [](const LateOutput& output) { tcflow(output.program, TCOON); } }),
+            [](const LateOutput& output) { tcflow(output.program, TCOON); }, true }),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Like other tools in a pipeline, the program ends quietly by SIGPIPE once

@@ -22,6 +22,11 @@ prlimit=$(command -v prlimit) || {
   exit 0
 }
 tools="sh cat cp env find grep ls mktemp rm sed tee tr true awk"
+# The cases that start setup.sh ignoring SIGINT, as below, need a system on
+# which the programs that it starts ignore it too, as the kernel has it; an
+# emulator may not (HACKING.md names those), and then they cannot run.
+# shellcheck disable=SC2016 # expanded by the shells it starts
+keeps_ignored_int=$(sh -c 'trap "" INT; exec "$@"' sh sh -c 'sh -c "kill -INT \$\$; echo yes"' 2>/dev/null) || :
 # The program NAME on PATH, even where the shell has a builtin of that name.
 program() {
   (
@@ -114,25 +119,31 @@ an unknown mode                          |                                | bogu
 more than a mode                         |                                | build extra | 2 | build takes nothing more, but was given: extra; usage: | -
 '
 
-# Trims the blanks around a column.
-trim() { echo "$1" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'; }
+# Trims the blanks around a column, in the shell alone: a case's own
+# programs are what an emulator makes slow.
+trim() {
+  set -- "${1#"${1%%[![:space:]]*}"}"
+  echo "${1%"${1##*[![:space:]]}"}"
+}
 list() { echo "$1" | tr , ' '; }
 
 count=0
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/bin"
+# The tools and stand-ins on each case's PATH, linked once, for each case to copy.
+for tool in $tools; do ln -s "$(program "$tool")" "$work/bin/$tool"; done
+for tool in apt-get apt-config dpkg dpkg-query id sudo lslocks df date sleep; do ln -s "$standins" "$work/bin/$tool"; done
 echo "$cases" | while IFS='|' read -r what world arguments want_status want_line want_calls; do
   [ -n "$what" ] || continue
   what=$(trim "$what") world=$(trim "$world") arguments=$(trim "$arguments") want_status=$(trim "$want_status")
   want_line=$(trim "$want_line") want_calls=$(trim "$want_calls")
   count=$((count + 1))
   dir=$work/$count
-  mkdir -p "$dir/bin" "$dir/lists" "$dir/archives" "$dir/dpkg/updates" "$dir/sources.list.d"
+  mkdir -p "$dir/lists" "$dir/archives" "$dir/dpkg/updates" "$dir/sources.list.d"
+  cp -R -P "$work/bin" "$dir/bin"
   : >"$dir/lists/lock"
   : >"$dir/archives/lock"
   : >"$dir/dpkg/lock-frontend"
-  for tool in $tools; do ln -s "$(program "$tool")" "$dir/bin/$tool"; done
-  for tool in apt-get apt-config dpkg dpkg-query id sudo lslocks df date sleep; do ln -s "$standins" "$dir/bin/$tool"; done
   printf '%s\n' g++ make cmake busybox >"$dir/mirror"
   : >"$dir/dpkg.db"
   : >"$dir/calls"
@@ -179,6 +190,10 @@ echo "$cases" | while IFS='|' read -r what world arguments want_status want_line
       ;;
     esac
   done
+  if [ "$ignoring" = INT ] && [ "$keeps_ignored_int" != yes ]; then
+    echo "  $what" >>"$work/cannot-run"
+    continue
+  fi
   lists_file=$dir/lists/mirror.invalid_dists_stable_main_binary-amd64_Packages
   case $lists in
   fresh) cp "$dir/mirror" "$lists_file" ;;
@@ -252,3 +267,8 @@ done
   echo "$(wc -l <"$work/failed") case(s) failed"
   exit 1
 }
+if [ -e "$work/cannot-run" ]; then
+  echo "SKIPPED: here a shell started ignoring SIGINT, as these cases start setup.sh, starts programs that do not ignore it: this machine's emulator loses an ignored signal across exec (HACKING.md), so these cases could not run:"
+  cat "$work/cannot-run"
+fi
+

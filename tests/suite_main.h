@@ -10,6 +10,8 @@ struct Target {
     std::string program;
     // The tests' clock library, built for the program's architecture.
     std::string clockLibrary;
+    // The tests' call probe, built for the program's architecture too.
+    std::string callProbe;
     // What starts a program of that architecture here; empty where it runs as it is.
     std::vector<std::string> emulator;
     // Its Debian architecture, of toolchains/architectures.txt, whose

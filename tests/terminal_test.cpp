@@ -6,6 +6,7 @@
 #include "expected_report.h"
 #include "proc_watch.h"
 #include "read_output.h"
+#include "terminal_fault.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ protected:
         ASSERT_EQ(openpty(&keyboard, &device, nullptr, nullptr, nullptr), 0);
         fcntl(keyboard, F_SETFD, FD_CLOEXEC);
         fcntl(device, F_SETFD, FD_CLOEXEC);
+        if (!terminalSettingsFault().empty())
+            GTEST_SKIP() << terminalSettingsFault();
     }
     void TearDown() override
     {

@@ -65,7 +65,7 @@ function(ostrafel_test_architecture arch)
   ostrafel_append_cache_setting(settings CMAKE_COMPILE_WARNING_AS_ERROR BOOL "${CMAKE_COMPILE_WARNING_AS_ERROR}")
   ostrafel_append_cache_setting(settings OSTRAFEL_TEST_ARCHITECTURES STRING "")
   set(tree "${CMAKE_CURRENT_BINARY_DIR}/${arch}")
-  ostrafel_add_build_tree(ostrafel_${arch} "${tree}" "${settings}" ostrafel fake_clock)
+  ostrafel_add_build_tree(ostrafel_${arch} "${tree}" "${settings}" ostrafel fake_clock call_probe)
   set(other_tree "${CMAKE_CURRENT_BINARY_DIR}/${arch} ${ostrafel_other_settings_folder}")
   ostrafel_add_other_settings_tree(ostrafel_${arch}_other_settings "${other_tree}" "${compiler}")
 
@@ -74,9 +74,10 @@ function(ostrafel_test_architecture arch)
   # The tests of the configure alone (Configure*, HACKING.md says why),
   # whose verdict is the same whatever the program under test, run once, in
   # this build's suite.
-  gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT 900 LABELS architecture
+  gtest_discover_tests(ostrafel_tests TEST_PREFIX "${arch}." PROPERTIES TIMEOUT ${ostrafel_suite_time_limit} LABELS architecture
     TEST_FILTER "-Configure*"
     EXTRA_ARGS "--program=${program}" "--clock-library=${tree}/tests/libfake_clock.so"
+               "--call-probe=${tree}/tests/call_probe"
                "--architecture=${arch}" "--other-settings-tree=${other_tree}" ${emulator})
   # Debian's cross compilers are g++, which fortifies printf.
   ostrafel_add_elf_checks(${arch}. "${program}" 1)

@@ -14,6 +14,7 @@ add_executable(ostrafel_tests
   child_process.cpp
   read_output.cpp
   proc_watch.cpp
+  terminal_fault.cpp
   assertions.cpp
   build_tree.cpp
   report_test.cpp
@@ -26,7 +27,7 @@ target_compile_features(ostrafel_tests PRIVATE cxx_std_17)
 # is theirs: optimising it would only make it slower to build.
 target_compile_options(ostrafel_tests PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Og>)
 target_link_libraries(ostrafel_tests PRIVATE ostrafel_warnings GTest::gtest util)
-add_dependencies(ostrafel_tests ostrafel fake_clock)
+add_dependencies(ostrafel_tests ostrafel fake_clock call_probe)
 include(cmake/OtherSettings.cmake)
 
 # The facts of this build that the suite needs, in one generated header: the
@@ -61,6 +62,7 @@ namespace thisBuild {
 inline constexpr int trialCount = @OSTRAFEL_TRIAL_COUNT@;
 inline constexpr int otherSuccessRate = @ostrafel_other_success_rate@;
 inline constexpr int otherTrialCount = @ostrafel_other_trial_count@;
+inline constexpr int timeFactor = @OSTRAFEL_TEST_TIME_FACTOR@;
 } // namespace thisBuild
 ]])
 target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
@@ -68,6 +70,8 @@ target_include_directories(ostrafel_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/g
 # Every test gets its own input from the fixture. The suite's own deadlines
 # stop a program that hangs; this limit, past the longest (a build tree's),
 # stops a suite that does.
-gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT 900
+ostrafel_time_limit(ostrafel_suite_time_limit 900)
+gtest_discover_tests(ostrafel_tests PROPERTIES TIMEOUT ${ostrafel_suite_time_limit}
   EXTRA_ARGS "--program=$<TARGET_FILE:ostrafel>" "--clock-library=$<TARGET_FILE:fake_clock>"
+             "--call-probe=$<TARGET_FILE:call_probe>"
              "--other-settings-tree=${ostrafel_other_settings_tree}")
