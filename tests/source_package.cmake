@@ -21,7 +21,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/lines_of.cmake")
 
 # What is copied: git's files where SOURCE_DIR is a checkout (what it
 # ignores, such as CI's logs, is no source), and otherwise every file; in
-# either, none of a build tree, a folder with a CMake cache.
+# either, none of a build tree, a folder with a CMake cache, nor a log
+# (*.log), which debian/source/options keeps out of the source package.
 execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --show-toplevel
   OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
 string(REGEX REPLACE "([][*?])" "[\\1]" source_pattern "${SOURCE_DIR}")
@@ -47,7 +48,7 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
   # A file deleted but not yet committed is no longer in the source.
-  if(NOT in_tree AND EXISTS "${SOURCE_DIR}/${file}")
+  if(NOT in_tree AND NOT file MATCHES "\\.log$" AND EXISTS "${SOURCE_DIR}/${file}")
     list(APPEND copied "${file}")
   endif()
 endforeach()
@@ -81,6 +82,8 @@ foreach(case IN LISTS checked)
     file(WRITE "${tree}/${build_tree}/CMakeCache.txt" "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/ostrafel\n")
     file(WRITE "${tree}/${build_tree}/ostrafel" "")
   endforeach()
+  # And a log beside them, as ctest ... | tee test.log leaves one.
+  file(WRITE "${tree}/test.log" "100% tests passed\n")
 
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS LC_ALL=C DEB_BUILD_PROFILES=nocheck
@@ -96,14 +99,14 @@ foreach(case IN LISTS checked)
 
   # The source package holds every file of the source, and nothing else:
   # the tree as its build left it (what an earlier package build left in
-  # debian/ is cleaned away) but for the build trees, and for git's own
-  # files and the build's list debian/files, which dpkg-source leaves out.
+  # debian/ is cleaned away) but for the build trees and logs, and for git's
+  # own files and the build's list debian/files, which dpkg-source leaves out.
   string(REGEX REPLACE "([][*?])" "[\\1]" tree_pattern "${tree}")
   file(GLOB_RECURSE source RELATIVE "${tree}" "${tree_pattern}/*")
   foreach(build_tree IN LISTS build_trees)
     list(FILTER source EXCLUDE REGEX "^${build_tree}/")
   endforeach()
-  list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$")
+  list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$|\\.log$")
   list(SORT source)
   lines_of(packed tar --quoting-style=literal -tf "${tarball}")
   list(FILTER packed EXCLUDE REGEX "/$")
