@@ -20,6 +20,9 @@ endfunction()
 # that it evaluates, quoted in a way that some host names end.
 function(ostrafel_add_build_tree name tree settings)
   set(script "${tree}-settings.cmake")
+  # The targets too, so that a tree configured before one of them was added
+  # to the project is configured again, which gives it that target.
+  string(PREPEND settings "# Builds: ${ARGN}\n")
   set(written "")
   if(EXISTS "${script}")
     file(READ "${script}" written)
