@@ -178,7 +178,7 @@ cross_package() {
     install "crossbuild-essential-$arch libc6-dev:$arch lintian qemu-user"
   step package "apt-get build-dep -a $arch -Pcross,nocheck ./ && dpkg-buildpackage -a $arch -Pcross,nocheck" \
     run "apt-get build-dep -y -a $arch -Pcross,nocheck ./ && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -a $arch -Pcross,nocheck -us -uc"
-  step lintian "lintian on the $arch .changes" run "cmake -DCHANGES=\"\$(echo /root/ostrafel_*_$arch.changes)\" -P tests/lintian.cmake"
+  step lintian "lintian on the $arch .changes" run "cmake -DCHANGES=\"\$(echo /root/ostrafel_*_$arch.changes)\" -P tests/package/lintian.cmake"
   step qemu "the $arch program's report under qemu" \
     run "rm -rf /tmp/unpacked && dpkg-deb -x ../ostrafel_*_$arch.deb /tmp/unpacked &&
       /usr/bin/qemu-$qemu -L /usr/$triplet /tmp/unpacked/usr/games/ostrafel </dev/null >/tmp/report.txt && cat /tmp/report.txt"
@@ -287,7 +287,7 @@ format() {
     '#!'*sh* | '# shellcheck shell='*) scripts+=("$file") ;;
     esac
   done < <(git ls-files -z)
-  step clang-format "clang-format --dry-run --Werror" clang-format --dry-run --Werror src/*.cpp tests/*.cpp tests/*.h bench/*.cpp
+  step clang-format "clang-format --dry-run --Werror" clang-format --dry-run --Werror src/*.cpp tests/program/*.cpp tests/program/*.h bench/*.cpp
   step shellcheck "shellcheck -S warning on ${#scripts[@]} scripts" shellcheck -S warning -x "${scripts[@]}"
   step checkbashisms "checkbashisms on ${#sh_scripts[@]} /bin/sh scripts" checkbashisms "${sh_scripts[@]}"
 }

@@ -9,14 +9,14 @@
 #   cmake -DREPORT_FILE=... -DVERSION=... [-DRATE=... -DCOUNT=...] -P check_report.cmake
 # It may also be include()d with those variables set.
 #
-# The suite (expected_report.cpp) is the report's oracle; this second one is
-# for where the suite cannot run, as it starts the program with a preloaded
-# clock and the POSIX calls of this system: a build for Windows, run under
-# Wine, also from its zip (zip.cmake); a cross tree alone, whose compiler
-# cannot build the suite for this machine; the program in Debian's package
-# (debian_package.cmake), built with the shipped settings whatever the
-# tree's, which are the suite's; and a report that CI keeps from a run of
-# the README's own command.
+# The suite (program/expected_report.cpp) is the report's oracle; this
+# second one is for where the suite cannot run, as it starts the program
+# with a preloaded clock and the POSIX calls of this system: a build for
+# Windows, run under Wine, also from its zip (cross/zip.cmake); a cross tree
+# alone, whose compiler cannot build the suite for this machine; the program
+# in Debian's package (package/debian_package.cmake), built with the shipped
+# settings whatever the tree's, which are the suite's; and a report that CI
+# keeps from a run of the README's own command.
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Shipped.cmake")
 if(NOT DEFINED RATE)

@@ -2,7 +2,7 @@
 # OSTRAFEL_DEBIAN_ARCHITECTURE names, with Debian's cross compiler, and runs
 # what it builds with qemu-user where this machine cannot run it as it is:
 #   cmake -B build-armhf --toolchain toolchains/debian.cmake -DOSTRAFEL_DEBIAN_ARCHITECTURE=armhf
-include("${CMAKE_CURRENT_LIST_DIR}/architectures.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Architectures.cmake")
 if(NOT OSTRAFEL_DEBIAN_ARCHITECTURE)
   ostrafel_architectures(known)
   list(JOIN known " " known)

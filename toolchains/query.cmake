@@ -7,7 +7,7 @@
 #   cmake -DARCHITECTURE=arm64 -DFACT=qemu_cpu -P toolchains/query.cmake
 #     one fact of that row, as ostrafel_architecture names them
 cmake_minimum_required(VERSION 3.20)
-include("${CMAKE_CURRENT_LIST_DIR}/architectures.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Architectures.cmake")
 
 if(DEFINED ARCHITECTURE)
   ostrafel_architecture("${ARCHITECTURE}")

@@ -1,10 +1,10 @@
 # The settings test's other values, with which the build makes a tree of the
-# program for this build's compiler here, and one for each tested
-# architecture (cmake/Architectures.cmake). Format directives, quotes, a
+# program for this build's compiler (tests/program), and one for each tested
+# architecture (tests/architectures). Format directives, quotes, a
 # backslash, characters that build tools, shells and roff treat specially,
 # CMake's bracket quote and letters beyond ASCII must all come out as plain
 # text.
-include(cmake/BuildTrees.cmake)
+include("${CMAKE_CURRENT_LIST_DIR}/BuildTrees.cmake")
 set(ostrafel_other_site_host [===[%n%s "quoted" back\slash $(HOME) #; 'q' `b` ^~-x ]==] ünï.例え.jp]===])
 set(ostrafel_other_success_rate 37)
 set(ostrafel_other_trial_count 50)
@@ -25,9 +25,3 @@ endfunction()
 # Their folders' names hold a space and a letter beyond ASCII, as many
 # people's do.
 set(ostrafel_other_settings_folder "other settings of José")
-set(ostrafel_other_settings_tree "${CMAKE_CURRENT_BINARY_DIR}/${ostrafel_other_settings_folder}")
-set(compiler "")
-ostrafel_append_cache_setting(compiler CMAKE_CXX_COMPILER FILEPATH "${CMAKE_CXX_COMPILER}")
-ostrafel_append_cache_setting(compiler CMAKE_CXX_FLAGS STRING "${CMAKE_CXX_FLAGS}")
-ostrafel_append_cache_setting(compiler CMAKE_EXE_LINKER_FLAGS STRING "${CMAKE_EXE_LINKER_FLAGS}")
-ostrafel_add_other_settings_tree(ostrafel_other_settings "${ostrafel_other_settings_tree}" "${compiler}")

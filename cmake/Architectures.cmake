@@ -1,7 +1,7 @@
-# Reads architectures.txt, the table of Debian architectures, for the
-# toolchain file debian.cmake and the tests; it is no toolchain file itself.
+# Reads toolchains/architectures.txt, the table of Debian architectures, for
+# the build, the toolchain file debian.cmake, CI's query.cmake and the tests.
 
-set(OSTRAFEL_ARCHITECTURE_TABLE "${CMAKE_CURRENT_LIST_DIR}/architectures.txt")
+cmake_path(SET OSTRAFEL_ARCHITECTURE_TABLE NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../toolchains/architectures.txt")
 
 # This machine's Debian architecture and release number, as the table's
 # columns name them: none off Debian, and no number on testing and unstable.

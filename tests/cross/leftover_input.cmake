@@ -3,7 +3,7 @@
 # "Xrest\n": the run takes one byte, a carriage return too, and no more.
 #   cmake -DPROGRAM=... [-DEMULATOR=...] -P leftover_input.cmake
 # The suite's Leftover cases check this wherever it runs; this is for the
-# builds it cannot test, as check_report.cmake says.
+# builds it cannot test, as ../check_report.cmake says.
 find_program(sh sh)
 execute_process(
   COMMAND "${sh}" -c [[printf '\rXrest\n' | { "$@" >/dev/null; cat; }]] sh ${EMULATOR} "${PROGRAM}"

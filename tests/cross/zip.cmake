@@ -39,4 +39,4 @@ endforeach()
 
 set(PROGRAM "${unpacked}/${folder}/ostrafel.exe")
 set(LINE_END CRLF)
-include("${CMAKE_CURRENT_LIST_DIR}/check_report.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../check_report.cmake")

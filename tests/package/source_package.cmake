@@ -13,11 +13,11 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P source_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
-include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../skip_without.cmake")
 skip_without(dpkg-dev dpkg-buildpackage)
 skip_without(debhelper dh)
 
-include("${CMAKE_CURRENT_LIST_DIR}/lines_of.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../lines_of.cmake")
 
 # What is copied: git's files where SOURCE_DIR is a checkout (what it
 # ignores, such as CI's logs, is no source), and otherwise every file; in

@@ -75,7 +75,7 @@ testing::AssertionResult rendersWithoutWarnings(const std::string& path)
 TEST(Settings, OtherValuesReachTheProgramExactly)
 {
     // The build makes a tree of the program under test with the other values
-    // of tests/cmake/OtherSettings.cmake, which this_build.h holds too.
+    // of cmake/OtherSettings.cmake, which this_build.h holds too.
     const Settings other { builtSettings().version, thisBuild::otherSiteHost, thisBuild::otherSuccessRate,
         thisBuild::otherTrialCount };
     const std::string& tree = target().otherSettingsTree;

@@ -16,7 +16,7 @@
 #             and 128 pixels, filed under Game
 #   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM_DIR=...] -P desktop_files.cmake
 cmake_minimum_required(VERSION 3.20)
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/DesktopEntry.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/DesktopEntry.cmake")
 
 # The installs, each as NAME|UNDER|PREFIX: UNDER is DESTDIR for one under
 # DESTDIR and - for one without, PREFIX what cmake --install --prefix is
@@ -65,7 +65,7 @@ macro(install_case case)
 endmacro()
 list(GET installs 0 first_install)
 
-include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../skip_without.cmake")
 
 # Runs a validator in the C locale on FILE; it passes FILE only by printing
 # nothing, as desktop-file-validate does, or only what REMARKS (a regular

@@ -20,7 +20,7 @@
 #         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
-include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../skip_without.cmake")
 
 # Runs a command in the C locale, so that what it says reads the same in any
 # language; stops the check, with all it printed, when it fails, and
@@ -142,7 +142,7 @@ elseif(STEP STREQUAL "contents")
   file(REMOVE_RECURSE "${root}")
   run_or_fail(dpkg-deb -x "${PACKAGE}" "${root}")
   set(PROGRAM "${root}/usr/games/ostrafel")
-  include("${CMAKE_CURRENT_LIST_DIR}/check_report.cmake")
+  include("${CMAKE_CURRENT_LIST_DIR}/../check_report.cmake")
 
 elseif(STEP STREQUAL "lintian")
   built_package(first)

@@ -36,7 +36,7 @@ TEST(Suite, PinsTheClockOfAProgramBuiltInAFolderWithASpaceAndAnAccent)
 
     Launch launch;
     launch.program = tree.path + "/ostrafel";
-    launch.clockLibrary = tree.path + "/tests/libfake_clock.so";
+    launch.clockLibrary = tree.path + "/tests/program/libfake_clock.so";
     launch.clock = SomeSecond;
     const Result result = run(launch);
     EXPECT_TRUE(endedCleanly(result));
@@ -61,11 +61,11 @@ TEST(Suite, ConfiguredAgainBuildsTheProgramWithTheNewSettings)
         "-DOSTRAFEL_TRIAL_COUNT=7" };
     ASSERT_EQ(tree.configure(settings, log), 0) << log;
 
-    const std::string built = arch.empty() ? tree.path : tree.path + "/tests/" + arch;
+    const std::string built = arch.empty() ? tree.path : tree.path + "/tests/architectures/" + arch;
     ASSERT_EQ(tree.build(targets, log), 0) << log;
     Launch launch;
     launch.program = built + "/ostrafel";
-    launch.clockLibrary = built + "/tests/libfake_clock.so";
+    launch.clockLibrary = built + "/tests/program/libfake_clock.so";
     launch.clock = SomeSecond;
     const Result result = run(launch);
     EXPECT_TRUE(endedCleanly(result));

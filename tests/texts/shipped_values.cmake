@@ -4,7 +4,7 @@
 # The manual page's source states none: the build writes in its own values.
 #   cmake -DSOURCE_DIR=... -P shipped_values.cmake
 cmake_minimum_required(VERSION 3.20)
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Shipped.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Shipped.cmake")
 set(shipped_rate "${OSTRAFEL_SHIPPED_SUCCESS_RATE}")
 set(shipped_count "${OSTRAFEL_SHIPPED_TRIAL_COUNT}")
 set(shipped_host "${OSTRAFEL_SHIPPED_SITE_HOST}")

@@ -13,7 +13,7 @@
 #   cmake -DSOURCE_DIR=... -P package_lists.cmake
 cmake_minimum_required(VERSION 3.20)
 
-include("${CMAKE_CURRENT_LIST_DIR}/skip_without.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../skip_without.cmake")
 skip_without(dpkg dpkg-query)
 
 # Sets OUT to the packages of setup.sh's list NAME, a line name="...".

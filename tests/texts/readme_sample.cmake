@@ -2,8 +2,8 @@
 # in its code block, is the manual page's for the shipped settings.
 #   cmake -DREADME=... -DVERSION=... -P readme_sample.cmake
 cmake_minimum_required(VERSION 3.20)
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Shipped.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/SampleReport.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Shipped.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/SampleReport.cmake")
 ostrafel_sample_report(expected "${VERSION}" "${OSTRAFEL_SHIPPED_SITE_HOST}" ${OSTRAFEL_SHIPPED_SUCCESS_RATE}
   ${OSTRAFEL_SHIPPED_TRIAL_COUNT} "-" "...")
 

@@ -6,7 +6,7 @@
 # lands where CMake places it, readable by all as a package's files are:
 # folders 755, files 644, the program PROGRAM (a file name) 755; and that a
 # folder that was there before, PREFIX/share, keeps a mode of its own.
-include("${CMAKE_CURRENT_LIST_DIR}/lines_of.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../lines_of.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 foreach(case absolute relative elsewhere)
