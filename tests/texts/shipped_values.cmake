@@ -22,6 +22,7 @@ set(statements
   "count|([Cc]ount of |[Cc]ount is |[Cc]ount = )([0-9]+)"
   "host|(\\| `OSTRAFEL_SITE_HOST` \\| )`([^`]*)`"
   "host|(Homepage: https?://)([^/ ]+)"
+  "host|(Source: https?://)([^/ ]+)"
   "host|(Ostrafel [0-9.]+ \\()([^) ]*)\\)")
 
 # Sets the variable FOUND to what TEXT states, as SETTING=VALUE|PHRASE entries.
@@ -58,7 +59,7 @@ function(check_stated name text)
   set(stale "${stale}" PARENT_SCOPE)
 endfunction()
 
-foreach(name README.md HACKING.md debian/control)
+foreach(name README.md HACKING.md debian/control debian/copyright)
   file(READ "${SOURCE_DIR}/${name}" text)
   check_stated(${name} "${text}")
   # The README's settings table gives each default.
