@@ -37,8 +37,8 @@ german() { case "${LC_ALL:-${LANG:-}}" in de*) return 0 ;; esac; return 1; }
 # say ENGLISH GERMAN: prints the one of the locale on standard error.
 say() { if german; then echo "$2"; else echo "$1"; fi >&2; }
 
-# The mirror's line for PACKAGE in the fetched lists, if any.
-listed() { cat "$state"/lists/*_Packages 2>/dev/null | awk -v name="$1" '$1 == name { print; exit }'; }
+# The mirror's line for PACKAGE in the fetched lists, if they have one.
+listed() { awk -v name="$1" '$1 == name { print; exit }' "$state"/lists/*_Packages 2>/dev/null || :; }
 has_flag() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 flag_value() { echo " $1 " | sed -n "s/.* $2=\\([^ ]*\\) .*/\\1/p"; }
 now() { read -r seconds <"$state/clock" && echo "$seconds"; }
@@ -224,10 +224,15 @@ standin_apt_get() {
 
 free_kb() { cat "$state/room" 2>/dev/null || echo 99999999; }
 
+# The inodes of the lock files that are held, each looked up once: setup.sh
+# asks every two seconds of a long wait, and an emulator makes each program
+# that a case starts slow.
 standin_lslocks() {
   [ "$*" = "-n -r -o INODE" ] || exit 1
   for lock in lists archives dpkg; do
-    ! held "$lock" || ls -i "$(lock_file "$lock")" | awk '{ print $1 }'
+    held "$lock" || continue
+    [ -s "$state/inode-$lock" ] || ls -i "$(lock_file "$lock")" | awk '{ print $1 }' >"$state/inode-$lock"
+    read -r inode <"$state/inode-$lock" && echo "$inode"
   done
 }
 
