@@ -240,10 +240,13 @@ copy_output() {
 }
 
 # The lock file that apt's last errors name, if any: a name that no
-# translation of apt's words changes.
+# translation of apt's words changes. The shell reads them itself, as this
+# follows each apt-get.
 named_lock() {
   for file in "${dpkg_dir}lock-frontend" "${dpkg_dir}lock" "${lists}lock" "${archives}lock"; do
-    grep -qF "$file" "$log" && echo "$file" && return
+    while IFS= read -r error || [ -n "$error" ]; do
+      case $error in *"$file"*) echo "$file" && return ;; esac
+    done <"$log"
   done
   return 0
 }

@@ -42,7 +42,7 @@ extern "C" std::time_t time(std::time_t* result) noexcept // NOLINT(readability-
 
 #if defined(__GLIBC__) && defined(__TIMESIZE) && __TIMESIZE == 32
 // What a 32-bit program built with a 64-bit time_t calls instead of time().
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C library's name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's name.
 extern "C" std::int64_t __time64(std::int64_t* result) noexcept
 {
     const std::int64_t now = fakeSecond();
