@@ -260,10 +260,17 @@ wait_for_lock() {
   fi
   sleep 2
   inode=$(ls -i "$1" 2>/dev/null | awk '{ print $1 }')
-  while [ -n "$inode" ] && lslocks -n -r -o INODE 2>/dev/null | grep -qx "$inode"; do
+  while [ -n "$inode" ] && locked "$inode"; do
     [ "$(date +%s)" -lt "$deadline" ] || return 1
     sleep 2
   done
+}
+# Whether the kernel lists a lock on the file of inode INODE.
+locked() {
+  for held in $(lslocks -n -r -o INODE 2>/dev/null); do
+    [ "$held" != "$1" ] || return 0
+  done
+  return 1
 }
 have_lists() { [ -n "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print 2>/dev/null)" ]; }
 
