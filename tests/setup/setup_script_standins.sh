@@ -41,7 +41,10 @@ say() { if german; then echo "$2"; else echo "$1"; fi >&2; }
 listed() { awk -v name="$1" '$1 == name { print; exit }' "$state"/lists/*_Packages 2>/dev/null || :; }
 has_flag() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 # The value of the word FLAG=VALUE of LINE, if it has one.
-flag_value() { case " $1 " in *" $2="*) value=${1#*" $2="} && echo "${value%% *}" ;; esac; }
+flag_value() {
+  value=" $1 "
+  case $value in *" $2="*) value=${value#*" $2="} && echo "${value%% *}" ;; esac
+}
 now() { read -r seconds <"$state/clock" && echo "$seconds"; }
 # Whether another program holds the lock NAME now. The one that held the
 # lists' has fetched them when it lets go.
