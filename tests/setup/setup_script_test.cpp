@@ -251,14 +251,15 @@ Ran run(const Launch& launch)
     int pipeFds[2] = { -1, -1 };
     if (launch.device < 0 && pipe2(pipeFds, O_CLOEXEC) != 0)
         return Ran {};
-    std::vector<char*> argv;
-    for (const std::string& word : launch.command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& variable : launch.environment)
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    envp.push_back(nullptr);
+    // execve's lists of words, each ending in a null pointer.
+    const auto pointers = [](const std::vector<std::string>& texts) {
+        std::vector<char*> list(texts.size() + 1, nullptr);
+        std::transform(texts.begin(), texts.end(), list.begin(),
+            [](const std::string& text) { return const_cast<char*>(text.c_str()); });
+        return list;
+    };
+    std::vector<char*> argv = pointers(launch.command);
+    std::vector<char*> envp = pointers(launch.environment);
 
     const pid_t child = fork();
     if (child == 0) {
@@ -385,9 +386,17 @@ TEST_P(SetupScript, Runs)
                 line += " " + words;
     };
 
-    std::string uid = "1000", sudo = "nopasswd", password = "right", lang = "C.UTF-8", lists = "fresh";
-    std::string output = (dir / "out").string(), tmpdir, typed;
-    bool tty = false, ignoringInterrupt = false, fullTmpdir = false;
+    std::string uid = "1000";
+    std::string sudo = "nopasswd";
+    std::string password = "right";
+    std::string lang = "C.UTF-8";
+    std::string lists = "fresh";
+    std::string output = (dir / "out").string();
+    std::string tmpdir;
+    std::string typed;
+    bool tty = false;
+    bool ignoringInterrupt = false;
+    bool fullTmpdir = false;
     for (const std::string& word : words(tried.world)) {
         const std::string key = word.substr(0, word.find('='));
         const std::string value = word.find('=') == std::string::npos ? "" : word.substr(word.find('=') + 1);
@@ -467,7 +476,8 @@ TEST_P(SetupScript, Runs)
     if (tty && openpty(&launch.terminal, &launch.device, nullptr, nullptr, nullptr) != 0)
         GTEST_SKIP() << "this case runs setup.sh at a terminal, and no pseudo-terminal can be had here (openpty: "
                      << std::strerror(errno) << "): mount devpts on /dev/pts to have one";
-    std::string mirrorText, withoutCmake;
+    std::string mirrorText;
+    std::string withoutCmake;
     for (const std::string& line : mirror) {
         mirrorText += line + "\n";
         if (line != "cmake")
