@@ -159,7 +159,8 @@ standin_apt_get() {
       exit 100
     fi
     # Its method splits the signed file that it fetched in the temporary
-    # folder, which apt reads from TMPDIR.
+    # folder, which apt reads from TMPDIR. The warning is Debian 13's: 12
+    # begins it "W: GPG error:", unstable "W: Signature verification failed:".
     if [ "$(tmp_room)" -lt 200 ]; then
       release=$state/lists/partial/mirror.invalid_debian_dists_stable_InRelease
       : >"$release"

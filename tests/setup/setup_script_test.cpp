@@ -231,7 +231,7 @@ struct Launch {
     std::string output;
     int terminal = -1;
     int device = -1;
-    bool ignoreFileSizeLimit = false;
+    bool asOnAFullFileSystem = false;
     // Typed at the terminal once the run has printed this, if not empty.
     std::string typeAfter;
     std::string typed;
@@ -266,11 +266,14 @@ Ran run(const Launch& launch)
         if (setsid() < 0)
             failInChild("setsid");
         if (launch.device >= 0) {
+            close(launch.terminal);
             if (ioctl(launch.device, TIOCSCTTY, 0) != 0)
                 failInChild("TIOCSCTTY");
             for (int fd = 0; fd <= 2; ++fd)
                 if (dup2(launch.device, fd) < 0)
                     failInChild("dup2");
+            if (launch.device > 2)
+                close(launch.device);
         } else {
             const int input = open("/dev/null", O_RDONLY);
             const int output = open(launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -279,7 +282,7 @@ Ran run(const Launch& launch)
             if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(pipeFds[1], 2) < 0)
                 failInChild("dup2");
         }
-        if (launch.ignoreFileSizeLimit) {
+        if (launch.asOnAFullFileSystem) {
             // A write past the limit fails, where SIGXFSZ is ignored.
             signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit { };
@@ -505,7 +508,7 @@ TEST_P(SetupScript, Runs)
     if (!tmpdir.empty())
         launch.environment.push_back("TMPDIR=" + tmpdir);
     launch.output = output;
-    launch.ignoreFileSizeLimit = fullTmpdir;
+    launch.asOnAFullFileSystem = fullTmpdir;
     if (!typed.empty()) {
         launch.typeAfter = "Waiting for cache lock";
         launch.typed = typed;
