@@ -323,10 +323,25 @@ stop_if_no_room() {
   exit 1
 }
 
+# Stops when apt cannot read this machine's sources, as it says in the C
+# locale: in $1, or else when asked for what it would download.
+stop_if_sources_unreadable() {
+  if [ $# -gt 0 ]; then
+    said=$1
+  else
+    # shellcheck disable=SC2086
+    said=$(LC_ALL=C apt-get --print-uris -qq install --no-install-recommends $missing 2>&1) || :
+  fi
+  case $said in *"E: The list of sources could not be read"*) ;; *) return 0 ;; esac
+  say "apt cannot read this machine's apt sources (apt said why above); correct them in $sourcelist or $sourceparts, then run me again"
+  exit 1
+}
+
 # Stops when apt's temporary folder has too little room for the files that
-# apt splits each signed list into (a Debian release's takes some 200 kB)
-# as it fetches the lists. apt takes TMPDIR, as it is given to apt-get, when
-# that names a folder, and otherwise /tmp.
+# apt splits each signed list into as it fetches the lists (a Debian
+# release's takes some 200 kB): less than 1 MB free there is named as the
+# cause. apt takes TMPDIR, as it is given to apt-get, when that names a
+# folder, and otherwise /tmp.
 stop_if_no_temp_room() {
   # shellcheck disable=SC2016 # expanded by the shell that runs as root
   apt_tmp=$($as_root sh -c '[ -d "${TMPDIR:-}" ] && echo "$TMPDIR" || echo /tmp' 2>/dev/null) || apt_tmp=/tmp
@@ -357,6 +372,7 @@ fetch_lists() {
     return
   }
   stop_if_locked "fetch the package lists"
+  stop_if_sources_unreadable
   stop_if_no_temp_room
   say "could not fetch the package lists from this machine's apt sources ($(apt_said)); check them and the network, then run me again"
   exit 1
@@ -385,9 +401,8 @@ while :; do
     # apt says why in the user's own language.
     # shellcheck disable=SC2086
     apt-get -s -y install --no-install-recommends $missing >&2 || :
-    if printf '%s\n' "$sim" | grep -q '^E: The list of sources could not be read'; then
-      say "apt cannot read this machine's apt sources (apt said why above); correct them in $sourcelist or $sourceparts, then run me again"
-    elif [ -n "$unknown" ]; then
+    stop_if_sources_unreadable "$sim"
+    if [ -n "$unknown" ]; then
       say "this machine's apt sources offer no$unknown (apt said so above); name a Debian mirror of a release that has them in $sourcelist, then run me again"
     else
       say "apt-get cannot install$missing beside the packages installed here (apt said why above)"

@@ -91,6 +91,7 @@ const Case cases[] = {
     { "SudoRefusesThePasswordTyped", "sudo=password password=wrong tty", "build", 1, R"(sudo refused to let me install g\+\+ make cmake as root)", "sudo-n sudo" },
     { "NoAptSources", "no-sources", "build", 1, "has no apt sources", "sudo-n" },
     { "SourcesListThatAptCannotRead", "sources=list", "build", 1, R"(^setup.sh: apt cannot read this machine's apt sources \(apt said why above\); correct them in .*/sources.list or .*/sources.list.d/, then run me again$)", "sudo-n simulate simulate" },
+    { "SourcesThatAptCannotReadWithoutLists", "sources=list lists=missing", "build", 1, R"(^setup.sh: apt cannot read this machine's apt sources \(apt said why above\))", "sudo-n update" },
     { "SourcesFileThatAptCannotRead", "sources=deb822", "build", 1, R"(^setup.sh: apt cannot read this machine's apt sources \(apt said why above\))", "sudo-n simulate simulate" },
     { "AnInterruptedDpkg", "interrupted", "build", 1, "dpkg was interrupted.*dpkg --configure -a", "sudo-n" },
     { "ListsThatCannotBeFetched", "lists=missing update=fails", "build", 1, "could not fetch the package lists .*network", "sudo-n update" },
