@@ -103,6 +103,9 @@ missing=$(not_installed $packages)
 # callers that the run was cut short.
 interrupted() {
   trap '' HUP INT TERM
+  # At a terminal, the line begins on a line of its own, after the ^C that
+  # the terminal shows or a progress line of apt's.
+  [ ! -t 2 ] || echo >&2
   # shellcheck disable=SC2086
   if [ -n "$(not_installed $missing)" ]; then
     say "$1 by SIG$2 before I had installed everything; run me again to finish"
@@ -320,6 +323,34 @@ stop_if_no_room() {
   exit 1
 }
 
+# Stops when apt cannot read this machine's sources, as it says in the C
+# locale: in $1, or else when asked for what it would download.
+stop_if_sources_unreadable() {
+  if [ $# -gt 0 ]; then
+    said=$1
+  else
+    # shellcheck disable=SC2086
+    said=$(LC_ALL=C apt-get --print-uris -qq install --no-install-recommends $missing 2>&1) || :
+  fi
+  case $said in *"E: The list of sources could not be read"*) ;; *) return 0 ;; esac
+  say "apt cannot read this machine's apt sources (apt said why above); correct them in $sourcelist or $sourceparts, then run me again"
+  exit 1
+}
+
+# Stops when apt's temporary folder has too little room for the files that
+# apt splits each signed list into as it fetches the lists (a Debian
+# release's takes some 200 kB): less than 1 MB free there is named as the
+# cause. apt takes TMPDIR, as it is given to apt-get, when that names a
+# folder, and otherwise /tmp.
+stop_if_no_temp_room() {
+  # shellcheck disable=SC2016 # expanded by the shell that runs as root
+  apt_tmp=$($as_root sh -c '[ -d "${TMPDIR:-}" ] && echo "$TMPDIR" || echo /tmp' 2>/dev/null) || apt_tmp=/tmp
+  free=$(df -Pk "$apt_tmp" 2>/dev/null | awk 'NR == 2 { print $4 }')
+  [ -n "$free" ] && [ "$free" -lt 1024 ] || return 0
+  say "could not fetch the package lists: apt's temporary folder $apt_tmp has $free kB free, too little for its own files (apt said what failed above); make room there, then run me again"
+  exit 1
+}
+
 # How apt told why it failed: it begins each error with "E:", in every
 # language.
 apt_said() {
@@ -341,6 +372,8 @@ fetch_lists() {
     return
   }
   stop_if_locked "fetch the package lists"
+  stop_if_sources_unreadable
+  stop_if_no_temp_room
   say "could not fetch the package lists from this machine's apt sources ($(apt_said)); check them and the network, then run me again"
   exit 1
 }
@@ -368,6 +401,7 @@ while :; do
     # apt says why in the user's own language.
     # shellcheck disable=SC2086
     apt-get -s -y install --no-install-recommends $missing >&2 || :
+    stop_if_sources_unreadable "$sim"
     if [ -n "$unknown" ]; then
       say "this machine's apt sources offer no$unknown (apt said so above); name a Debian mirror of a release that has them in $sourcelist, then run me again"
     else

@@ -16,11 +16,19 @@
 #                        time written in it
 #   clock                the time in seconds, which only sleep moves on
 #   room                 the kB free for the downloads (each takes 1024)
+#   tmp-room             the kB free in the temporary folder, where apt-get
+#                        update splits the lists' signed file (200 kB) into
+#                        its data and signature
 #   interrupt            "terminal": a download gets the SIGINT of a Ctrl-C
 #                        at the terminal, as do all of setup.sh's processes;
 #                        "apt": only apt-get gets it, as when sudo passes it
 #                        on to apt's own terminal; either with ":installed":
-#                        the install gets it once dpkg has installed all
+#                        the install gets it once dpkg has installed all;
+#                        "typed": apt-get, at a terminal, shows that it waits
+#                        for dpkg's lock and waits for the Ctrl-C to be typed
+#   sources.list, sources.list.d/*.sources   the sources, which apt-get
+#                        reads first: a line without a URI, or a file
+#                        without URIs, stops it
 #   calls                what setup.sh asked of sudo and apt-get, a word each
 #   tmp-full             setup.sh runs with a file size limit of 0, which is
 #                        not theirs
@@ -31,7 +39,7 @@
 set -eu
 
 state=$STANDIN_DIR
-[ ! -e "$state/tmp-full" ] || prlimit --pid $$ --fsize=unlimited:
+[ ! -e "$state/tmp-full" ] || ulimit -f unlimited
 call() { echo "$1" >>"$state/calls"; }
 german() { case "${LC_ALL:-${LANG:-}}" in de*) return 0 ;; esac; return 1; }
 # say ENGLISH GERMAN: prints the one of the locale on standard error.
@@ -61,11 +69,18 @@ lock_file() {
   dpkg) echo "$state/dpkg/lock-frontend" ;;
   esac
 }
+# apt's words for the lock NAME that another program holds.
+lock_held_by() {
+  if german; then
+    echo "Sperre $(lock_file "$1") konnte nicht erlangt werden. Sie wird von Prozess 4242 (apt-get) gehalten."
+  else
+    echo "Could not get lock $(lock_file "$1"). It is held by process 4242 (apt-get)"
+  fi
+}
 # apt's words when the lock NAME is held.
 refuse_lock() {
   file=$(lock_file "$1")
-  say "E: Could not get lock $file. It is held by process 4242 (apt-get)" \
-    "E: Sperre $file konnte nicht erlangt werden. Sie wird von Prozess 4242 (apt-get) gehalten."
+  echo "E: $(lock_held_by "$1")" >&2
   say "E: Unable to lock directory ${file%/*}/" "E: Das Verzeichnis ${file%/*}/ kann nicht gesperrt werden."
   exit 100
 }
@@ -98,6 +113,7 @@ standin_apt_get() {
   [ "$simulate" = yes ] && tag=simulate
   [ "$download" = yes ] && tag=download
   [ "$print_uris" = yes ] || call "$tag"
+  read_sources
 
   if [ "$simulate" = no ]; then
     if [ "$STANDIN_UID" != 0 ]; then
@@ -116,6 +132,12 @@ standin_apt_get() {
       ! held lists || refuse_lock lists
     else
       if held dpkg; then
+        # At a terminal, apt shows the wait on a line that it writes over.
+        if [ "$interrupt" = typed ] && [ -t 1 ]; then
+          if german; then wait="Warten auf Sperre für Zwischenspeicher"; else wait="Waiting for cache lock"; fi
+          printf '\r%s: %s... 0/%ss\r' "$wait" "$(lock_held_by dpkg)" "$lock_wait"
+          read -r _ </dev/tty || :
+        fi
         until=$(cat "$state/lock-dpkg")
         if [ "$until" -le $(($(now) + lock_wait)) ]; then
           echo "$until" >"$state/clock"
@@ -134,6 +156,21 @@ standin_apt_get() {
     if [ -e "$state/update-fails" ]; then
       say "E: Failed to fetch http://mirror.invalid/debian/dists/stable/InRelease  Could not resolve 'mirror.invalid'" \
         "E: Fehlschlag beim Holen von http://mirror.invalid/debian/dists/stable/InRelease  »mirror.invalid« konnte nicht aufgelöst werden."
+      exit 100
+    fi
+    # Its method splits the signed file that it fetched in the temporary
+    # folder, which apt reads from TMPDIR. The warning is Debian 13's: 12
+    # begins it "W: GPG error:", unstable "W: Signature verification failed:".
+    if [ "$(tmp_room)" -lt 200 ]; then
+      release=$state/lists/partial/mirror.invalid_debian_dists_stable_InRelease
+      : >"$release"
+      echo "Get:1 http://mirror.invalid/debian stable InRelease [200 kB]"
+      echo "Err:1 http://mirror.invalid/debian stable InRelease"
+      echo "  Splitting up $release into data and signature failed"
+      echo "Reading package lists..."
+      echo "W: OpenPGP signature verification failed: http://mirror.invalid/debian stable InRelease: Splitting up $release into data and signature failed" >&2
+      say "E: The repository 'http://mirror.invalid/debian stable InRelease' is not signed." \
+        "E: Das Depot »http://mirror.invalid/debian stable InRelease« ist nicht signiert."
       exit 100
     fi
     cp "$state/mirror" "$state/lists/mirror.invalid_dists_stable_main_binary-amd64_Packages"
@@ -227,6 +264,32 @@ standin_apt_get() {
 }
 
 free_kb() { cat "$state/room" 2>/dev/null || echo 99999999; }
+tmp_room() { cat "$state/tmp-room" 2>/dev/null || echo 99999999; }
+
+# apt reads every source before it does anything else, and stops at the
+# first entry that it cannot parse; in German too, it names the entry in
+# English.
+read_sources() {
+  entry=0 malformed=no
+  while read -r type uri _; do
+    entry=$((entry + 1))
+    case $type in deb | deb-src) case $uri in *:*) ;; *) malformed=yes && break ;; esac ;; esac
+  done <"$state/sources.list"
+  if [ "$malformed" = yes ]; then
+    echo "E: Malformed entry $entry in list file $state/sources.list (URI parse)" >&2
+  else
+    for file in "$state"/sources.list.d/*.sources; do
+      if [ -e "$file" ] && ! grep -q '^URIs:' "$file"; then
+        echo "E: Malformed entry 1 in sources file $file (URI)" >&2
+        malformed=yes
+        break
+      fi
+    done
+  fi
+  [ "$malformed" = yes ] || return 0
+  say "E: The list of sources could not be read." "E: Die Liste der Quellen konnte nicht gelesen werden."
+  exit 100
+}
 
 # The inodes of the lock files that are held, each looked up once: setup.sh
 # asks every two seconds of a long wait, and an emulator makes each program
@@ -295,7 +358,19 @@ standin_apt_config() {
       exit 100
       ;;
     esac
-    echo "$1='$value'"
+    # Quoted for the shell, as apt-config quotes: each ' ends the quote,
+    # stands escaped, and begins it again.
+    quoted=""
+    while :; do
+      case $value in
+      *"'"*)
+        quoted="$quoted${value%%"'"*}'\\''"
+        value=${value#*"'"}
+        ;;
+      *) break ;;
+      esac
+    done
+    echo "$1='$quoted$value'"
     shift 2
   done
 }
@@ -306,7 +381,11 @@ apt-config) standin_apt_config "$@" ;;
 sudo) standin_sudo "$@" ;;
 dpkg-query) standin_dpkg_query "$@" ;;
 lslocks) standin_lslocks "$@" ;;
-df) [ "$1" = -Pk ] && printf 'Filesystem 1024-blocks Used Available Capacity Mounted on\nstand-in 99999999 0 %s 1%% %s\n' "$(free_kb)" "$2" ;;
+df)
+  [ "$1" = -Pk ] || exit 1
+  case $2 in "$state/archives/") free=$(free_kb) ;; *) free=$(tmp_room) ;; esac
+  printf 'Filesystem 1024-blocks Used Available Capacity Mounted on\nstand-in 99999999 0 %s 1%% %s\n' "$free" "$2"
+  ;;
 date) [ "$*" = +%s ] && now ;;
 sleep) read -r seconds <"$state/clock" && echo $((seconds + $1)) >"$state/clock" ;;
 dpkg) [ "$*" = --print-architecture ] && echo amd64 ;;
