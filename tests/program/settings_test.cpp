@@ -5,6 +5,7 @@
 #include "build_tree.h"
 #include "child_process.h"
 #include "expected_report.h"
+#include "read_file.h"
 #include "suite_main.h"
 #include "this_build.h"
 
@@ -12,7 +13,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -52,12 +52,6 @@ private:
     const char* name_;
     std::optional<std::string> saved_;
 };
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
-}
 
 // Passes when groff renders the manual page at PATH with no warning, on
 // paper (PostScript) and on a terminal.

@@ -7,21 +7,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-Target& mutableTarget()
-{
-    static Target tested;
-    return tested;
-}
-
-} // namespace
-
-const Target& target()
-{
-    return mutableTarget();
-}
-
 // Besides GoogleTest's flags, the suite takes the program it tests, which it
 // needs unless it only lists its tests (as CTest's discovery does):
 //   --program=PATH --clock-library=PATH --call-probe=PATH [--emulator=WORD ...]

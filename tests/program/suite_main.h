@@ -23,3 +23,6 @@ struct Target {
 };
 
 const Target& target();
+// The same, for main to fill in. A program of checks that tests none (see
+// tests/CMakeLists.txt's ostrafel_add_checks) leaves it empty.
+Target& mutableTarget();
