@@ -2,7 +2,8 @@
 // setup_script_standins.sh, on a PATH that holds only them and the few plain
 // tools that setup.sh uses: its status, its last "setup.sh:" line and what it
 // asked of sudo and apt-get, in order.
-#include "setup_build.h"
+#include "deadline.h"
+#include "facts.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -136,10 +137,6 @@ const Case cases[] = {
     { "MoreThanAMode", "", "build extra", 2, "build takes nothing more, but was given: extra; usage:", "-" },
 };
 // clang-format on
-
-// How long a case may take, on the hardware: the stand-ins wait for
-// nothing, so only a case that hangs comes near it.
-constexpr std::chrono::seconds Deadline(60 * setupBuild::timeFactor);
 
 // The plain tools that setup.sh and the stand-ins use, linked from this
 // machine's, and the programs that the stand-ins are.
@@ -366,7 +363,7 @@ TEST_P(SetupScript, Runs)
 {
     namespace fs = std::filesystem;
     const Case& tried = GetParam();
-    const fs::path dir = fs::path(setupBuild::workDir) / tried.name;
+    const fs::path dir = fs::path(facts::workDir) / tried.name;
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     for (const char* folder : { "bin", "lists/partial", "archives", "dpkg/updates", "sources.list.d" })
@@ -377,7 +374,7 @@ TEST_P(SetupScript, Runs)
         fs::create_symlink(found, dir / "bin" / tool);
     }
     for (const char* standin : standins)
-        fs::create_symlink(setupBuild::standins, dir / "bin" / standin);
+        fs::create_symlink(facts::standins, dir / "bin" / standin);
     for (const char* empty : { "lists/lock", "archives/lock", "dpkg/lock-frontend", "dpkg.db", "calls" })
         writeFile(dir / empty, "");
     writeFile(dir / "clock", "1000000\n");
@@ -501,7 +498,7 @@ TEST_P(SetupScript, Runs)
         launch.command = { sh, "-c", R"(trap "" INT; exec "$@")", "sh", sh };
     else
         launch.command = { sh };
-    launch.command.push_back(setupBuild::setupScript);
+    launch.command.push_back(facts::setupScript);
     for (const std::string& argument : words(tried.arguments))
         launch.command.push_back(argument);
     launch.environment = { "PATH=" + (dir / "bin").string(), "HOME=" + dir.string(), "LANG=" + lang, "SHELL=" + sh,
@@ -555,7 +552,7 @@ TEST_P(SetupScript, Runs)
         EXPECT_EQ(lines.back(), lastLine) << "it did not end with a setup.sh: line";
     }
     // The shell's own errors name the script.
-    EXPECT_EQ(ran.said.find(std::string(setupBuild::setupScript) + ": "), std::string::npos)
+    EXPECT_EQ(ran.said.find(std::string(facts::setupScript) + ": "), std::string::npos)
         << "the shell reported an error of the script's own";
     EXPECT_EQ(joined(again, "\n"), "") << "apt's errors that it showed twice";
     EXPECT_PRED_FORMAT2(holdsPattern, calls, "^(" + std::string(tried.calls) + ")$");
