@@ -43,11 +43,11 @@ protected:
     {
         if (!canSeeBlockedCalls())
             GTEST_SKIP() << "this kernel does not show what a process is blocked in";
-        ASSERT_EQ(openpty(&keyboard, &device, nullptr, nullptr, nullptr), 0);
+        if (!terminalFault().empty())
+            GTEST_SKIP() << terminalFault();
+        ASSERT_EQ(openpty(&keyboard, &device, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
         fcntl(keyboard, F_SETFD, FD_CLOEXEC);
         fcntl(device, F_SETFD, FD_CLOEXEC);
-        if (!terminalSettingsFault().empty())
-            GTEST_SKIP() << terminalSettingsFault();
     }
     void TearDown() override
     {
