@@ -70,10 +70,12 @@ static bool waitUntilReady(int descriptor, short event)
     return pollUntilReady(descriptor, event);
 }
 
-// True when input is a terminal that forms lines. A terminal that does not,
-// with MIN at 0, has a read return at once, with nothing when no key has
-// been typed yet: there the run waits until one is. Its settings are shared
-// with the programs that run at it next, so they stay as they are; poll waits.
+// True when input is a terminal that forms lines. At a terminal that does
+// not, a read with MIN at 0 returns at once, with nothing when no key has
+// been typed yet, so the run waits there until one is; with MIN above 0 the
+// read itself waits for the first byte, where a poll would wait for MIN of
+// them. The settings are shared with the programs that run at the terminal
+// next, so they stay as they are.
 static bool awaitInput()
 {
     termios terminal {};
