@@ -23,7 +23,9 @@ static void readInputAsBytes()
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
-static bool inputFormsLines()
+// True when input is a console, which hands over whole lines; its read
+// waits for them, so there is nothing to wait for first.
+static bool awaitInput()
 {
     return _isatty(_fileno(stdin)) != 0;
 }
@@ -47,10 +49,14 @@ static bool writeOutput(const char* bytes, std::size_t length)
 
 static void readInputAsBytes() { }
 
-static bool inputFormsLines()
+// True once DESCRIPTOR is ready for EVENT; false when poll fails.
+static bool pollUntilReady(int descriptor, short event)
 {
-    termios terminal {};
-    return tcgetattr(STDIN_FILENO, &terminal) == 0 && (terminal.c_lflag & ICANON) != 0;
+    pollfd stream = { descriptor, event, 0 };
+    while (poll(&stream, 1, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    return true;
 }
 
 // True once DESCRIPTOR is ready for EVENT, when a call on it failed only
@@ -61,11 +67,25 @@ static bool waitUntilReady(int descriptor, short event)
 {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         return false;
-    pollfd stream = { descriptor, event, 0 };
-    while (poll(&stream, 1, -1) < 0)
-        if (errno != EINTR)
-            return false;
-    return true;
+    return pollUntilReady(descriptor, event);
+}
+
+// True when input is a terminal that forms lines. At a terminal that does
+// not, a read with MIN at 0 returns at once, with nothing when no key has
+// been typed yet, so the run waits there until one is; with MIN above 0 the
+// read itself waits for the first byte, where a poll would wait for MIN of
+// them. The settings are shared with the programs that run at the terminal
+// next, so they stay as they are.
+static bool awaitInput()
+{
+    termios terminal {};
+    if (tcgetattr(STDIN_FILENO, &terminal) != 0)
+        return false;
+    if ((terminal.c_lflag & ICANON) != 0)
+        return true;
+    if (terminal.c_cc[VMIN] == 0)
+        pollUntilReady(STDIN_FILENO, POLLIN);
+    return false;
 }
 
 static bool waitForInput()
@@ -202,8 +222,9 @@ int main()
     // of it may reach the shell as a command.
     readInputAsBytes();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    const bool formsLines = awaitInput();
     int character = readCharacter();
-    if (inputFormsLines())
+    if (formsLines)
         while (character != '\n' && character != EOF)
             character = readCharacter();
     return status;

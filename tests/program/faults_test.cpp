@@ -268,8 +268,8 @@ TEST_P(LateReader, GetsTheWholeReport)
 {
     if (!canSeeBlockedCalls())
         GTEST_SKIP() << "this kernel does not show what a process is blocked in";
-    if (GetParam().atTerminal && !terminalSettingsFault().empty())
-        GTEST_SKIP() << terminalSettingsFault();
+    if (GetParam().atTerminal && !terminalFault().empty())
+        GTEST_SKIP() << terminalFault();
     LateOutput output = GetParam().open();
     ASSERT_GE(output.program, 0) << std::strerror(errno);
     const int flags = fcntl(output.program, F_GETFL);

@@ -16,10 +16,9 @@ std::string tryTerminalSettings()
 {
     int keyboard = -1;
     int device = -1;
-    // No terminal to try is no emulator's fault: the tests that need one
-    // fail for want of it, as they should.
     if (openpty(&keyboard, &device, nullptr, nullptr, nullptr) != 0)
-        return {};
+        return std::string("no pseudo-terminal can be had here (openpty: ") + std::strerror(errno)
+            + "): mount devpts on /dev/pts (mount -t devpts devpts /dev/pts) to run the tests at a terminal";
     fcntl(keyboard, F_SETFD, FD_CLOEXEC);
     fcntl(device, F_SETFD, FD_CLOEXEC);
     std::string failed;
@@ -45,7 +44,7 @@ std::string tryTerminalSettings()
 
 } // namespace
 
-const std::string& terminalSettingsFault()
+const std::string& terminalFault()
 {
     static const std::string fault = tryTerminalSettings();
     return fault;

@@ -17,6 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -38,11 +43,11 @@ protected:
     {
         if (!canSeeBlockedCalls())
             GTEST_SKIP() << "this kernel does not show what a process is blocked in";
-        ASSERT_EQ(openpty(&keyboard, &device, nullptr, nullptr, nullptr), 0);
+        if (!terminalFault().empty())
+            GTEST_SKIP() << terminalFault();
+        ASSERT_EQ(openpty(&keyboard, &device, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
         fcntl(keyboard, F_SETFD, FD_CLOEXEC);
         fcntl(device, F_SETFD, FD_CLOEXEC);
-        if (!terminalSettingsFault().empty())
-            GTEST_SKIP() << terminalSettingsFault();
     }
     void TearDown() override
     {
@@ -125,6 +130,77 @@ TEST_F(Terminal, WithoutLinesTakesOneByte)
     ASSERT_EQ(tcsetattr(device, TCSANOW, &settings), 0);
     EXPECT_EQ(leftForTheNextReader(keyboard, device, "abc", 0), "bc");
 }
+
+// A terminal that does not form lines, with MIN and TIME as another program
+// may leave them.
+struct RawMode {
+    // Names the case in test names and failure messages.
+    friend void PrintTo(const RawMode& m, std::ostream* os) { *os << m.name; }
+
+    const char* name = nullptr;
+    cc_t min = 0;
+    cc_t time = 0; // tenths of a second
+};
+
+class WithoutLines : public Terminal, public testing::WithParamInterface<RawMode> { };
+
+// A terminal's settings, as text that a failure shows.
+std::string describeSettings(const termios& settings)
+{
+    std::ostringstream text;
+    text << std::hex << "iflag " << settings.c_iflag << ", oflag " << settings.c_oflag << ", cflag " << settings.c_cflag
+         << ", lflag " << settings.c_lflag << ", cc";
+    for (const cc_t c : settings.c_cc)
+        text << ' ' << static_cast<unsigned>(c);
+    text << std::dec << ", speeds " << cfgetispeed(&settings) << ' ' << cfgetospeed(&settings);
+    return text.str();
+}
+
+// Whatever MIN and TIME say, even where a read would return at once with
+// nothing (MIN 0), the run waits until a key is typed, takes one byte, and
+// leaves the terminal's settings as they were.
+TEST_P(WithoutLines, WaitsForAKeyAndTakesOneByte)
+{
+    termios settings {};
+    ASSERT_EQ(tcgetattr(device, &settings), 0);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    settings.c_cc[VMIN] = GetParam().min;
+    settings.c_cc[VTIME] = GetParam().time;
+    ASSERT_EQ(tcsetattr(device, TCSANOW, &settings), 0);
+    termios before {};
+    ASSERT_EQ(tcgetattr(device, &before), 0);
+
+    Launch launch;
+    launch.clock = SomeSecond;
+    launch.input = launch.output = launch.error = device;
+    const pid_t child = start(launch);
+    std::string screen;
+    ASSERT_TRUE(readLines(keyboard, screen, reportLines(builtSettings()))) << "shown so far:\n" << screen;
+    EXPECT_TRUE(waitUntilReadingInput(child)) << "the program should be waiting for a key";
+    // A read with TIME set would have ended by now, with nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100) * GetParam().time + std::chrono::milliseconds(200));
+    EXPECT_TRUE(waitUntilReadingInput(child)) << "the program should still be waiting for a key";
+
+    type("ab");
+    EXPECT_TRUE(exitedWith(waitForExit(child), 0));
+    termios after {};
+    ASSERT_EQ(tcgetattr(device, &after), 0);
+    EXPECT_EQ(describeSettings(after), describeSettings(before));
+
+    // What is left, read at once: a poll would wait for MIN bytes.
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(device, TCSANOW, &settings), 0);
+    std::string left(8, '\0');
+    left.resize(static_cast<std::size_t>(std::max<ssize_t>(read(device, left.data(), left.size()), 0)));
+    EXPECT_EQ(left, "b") << "the byte after the first should be left for the next reader";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WithoutLines,
+    testing::Values(RawMode { "MinZero", 0, 0 }, RawMode { "MinZeroWithTime", 0, 2 },
+        // A read of one byte ends with the first, before MIN bytes have come.
+        RawMode { "MinAboveOne", 3, 0 }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Terminal, ReportReachesAPipeBeforeAnythingIsTyped)
 {
