@@ -84,8 +84,9 @@ endfunction()
 # Sets PACKAGE to the .deb and CHANGES to the .changes that the build step
 # made in WORK_DIR/NAME.
 function(built_package name)
-  file(GLOB deb "${WORK_DIR}/${name}/ostrafel_*.deb")
-  file(GLOB changes "${WORK_DIR}/${name}/ostrafel_*.changes")
+  string(REGEX REPLACE "([][*?])" "[\\1]" made_in "${WORK_DIR}/${name}")
+  file(GLOB deb "${made_in}/ostrafel_*.deb")
+  file(GLOB changes "${made_in}/ostrafel_*.changes")
   list(LENGTH deb debs)
   if(NOT debs EQUAL 1 OR NOT changes)
     message(FATAL_ERROR "not one .deb and a .changes in ${WORK_DIR}/${name}: the build step failed")
