@@ -253,16 +253,18 @@ elseif(CHECK STREQUAL "launch")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "XVFB=${found_Xvfb}" "XTERM=${found_xterm}" "GIO=${found_gio}"
             "XDOTOOL=${found_xdotool}" sh "${CMAKE_CURRENT_LIST_DIR}/desktop_launch.sh" "${entry}" "${real_program}"
-            "${WORK_DIR}/launch"
-            ${lines} ${limit} "${screen}"
+            "${WORK_DIR}/launch" ${lines} ${limit} "${screen}"
     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${entry}, launched by GLib's launcher, did not show its report and close on Enter "
       "(status ${status}):\n${out}")
   endif()
-  # The screen's rows below the report are empty.
+  # The screen's rows below the report are empty, and xterm writes the
+  # second cell of a wide character as U+FFFF.
   file(READ "${screen}" shown)
   string(REGEX REPLACE "\n+$" "\n" shown "${shown}")
+  string(ASCII 239 191 191 wide_filler)
+  string(REPLACE "${wide_filler}" "" shown "${shown}")
   message(STATUS "The terminal that GLib's launcher opened for ${entry} showed, and closed on Enter:\n${shown}")
   set(REPORT_FILE "${WORK_DIR}/launch-report.txt")
   file(WRITE "${REPORT_FILE}" "${shown}")

@@ -5,9 +5,9 @@
 # its screen to a file until the screen shows LINES lines with the cursor on
 # an empty line below them, copies that screen to SCREEN, checks that the
 # terminal runs PROGRAM (its real path), waiting, types Enter, and waits for
-# the terminal's window and process to go. Each wait lasts at most LIMIT seconds. It works
-# in WORK_DIR, which it empties first, and stops its X server, and with it
-# the terminal, whatever happens. A failure ends with a line that says what
+# the terminal's window and process to go. Each wait lasts at most LIMIT
+# seconds. It works in WORK_DIR, which it empties first, and stops its X
+# server, and with it the terminal, whatever happens. A failure ends with a line that says what
 # did not happen, and status 1.
 #   XVFB=... XTERM=... GIO=... XDOTOOL=... sh desktop_launch.sh ENTRY PROGRAM WORK_DIR LINES LIMIT SCREEN
 set -u
@@ -22,9 +22,12 @@ fail() {
 ln -s "$XTERM" "$work/bin/xterm" || fail "cannot link $XTERM into $work/bin"
 # The screen is written, with the lines scrolled off it, by a key that the
 # program never sees, into xterm's folder (as a name, which no path in the
-# resource file has to be escaped for).
+# resource file has to be escaped for). It shows UTF-8, as a desktop's
+# terminal does, whatever the C locale of the tools.
 cat >"$work/resources" <<EOF || fail "cannot write $work/resources"
 XTerm*saveLines: $lines
+XTerm*utf8: always
+XTerm*locale: false
 XTerm*printFileImmediate: screen
 XTerm*printOptsImmediate: 9
 XTerm*VT100.translations: #override <Key>F12: print-immediate()
