@@ -57,7 +57,11 @@ package="build-essential debhelper ninja-build"
 # the suite's checks of the package: lintian, devscripts' hardening-check
 # and blhc; python3-yaml reads the Salsa CI file.
 package_checks="lintian devscripts blhc python3-yaml"
-test="$build $suite $checks $package $package_checks $(row_packages 1)"
+# a desktop, where the suite launches the installed menu entry as GLib's
+# launcher (libglib2.0-bin's gio) does, in xterm under Xvfb, and types in it
+# with xdotool; the package's build leaves that out.
+desktop="xvfb xterm libglib2.0-bin xdotool"
+test="$build $suite $checks $package $package_checks $desktop $(row_packages 1)"
 # qemu-user is a real package on every Debian release; qemu-user-static is
 # a virtual one on some, which dpkg never reports installed.
 cross="$test qemu-user $(row_packages 0)"

@@ -39,8 +39,11 @@ function(ostrafel_add_build_tree name tree settings)
     list(TRANSFORM ARGN PREPEND "--target;" OUTPUT_VARIABLE targets)
     set(build "${CMAKE_COMMAND}" --build <BINARY_DIR> ${targets})
   endif()
+  # The source is here: no download, which also keeps ExternalProject from
+  # looking for it by a glob of its path, which brackets in it would spoil.
   ExternalProject_Add(${name}
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+    DOWNLOAD_COMMAND ""
     BINARY_DIR "${tree}"
     PREFIX "${tree}-steps"
     CMAKE_ARGS -C "${script}"

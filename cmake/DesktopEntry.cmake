@@ -41,6 +41,13 @@ include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallPlace.cmake\")
 include(\"${CMAKE_CURRENT_FUNCTION_LIST_FILE}\")" CODE [[
   ostrafel_install_place(ostrafel_program "${ostrafel_program_dir}/ostrafel")
   ostrafel_desktop_exec_argument(OSTRAFEL_DESKTOP_EXEC "${ostrafel_program}")
+  # The entry is valid, but GLib looks the program up before it reads the
+  # doubled sign back as one.
+  if(ostrafel_program MATCHES "%")
+    message(WARNING "The program goes to ${ostrafel_program}, whose path holds '%': GLib's launcher, "
+      "which most desktops start menu entries with, cannot start it from the menu. "
+      "Install to a folder whose path holds no '%' for the menu entry to start it.")
+  endif()
   string(RANDOM LENGTH 16 ostrafel_entry_id)
   set(ostrafel_entry_work_dir "${ostrafel_entry_work_dir}/desktop-entry-${ostrafel_entry_id}")
   configure_file("${ostrafel_entry_template}" "${ostrafel_entry_work_dir}/${OSTRAFEL_APP_ID}.desktop" @ONLY)

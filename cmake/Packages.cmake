@@ -26,6 +26,7 @@ endif()
 
 set(OSTRAFEL_INSTALL_PROGRAM_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
   "Folder under the prefix that the program is installed in (Debian's package: games)")
+ostrafel_require_folder(OSTRAFEL_INSTALL_PROGRAM_DIR)
 include("${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake")
 set(icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 

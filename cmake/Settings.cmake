@@ -27,6 +27,22 @@ function(ostrafel_require_one_line_text name)
   endif()
 endfunction()
 
+# Stops the configure unless the variable NAME names a folder: an empty or
+# blank one would put the program in the prefix itself.
+function(ostrafel_require_folder name)
+  set(value "${${name}}")
+  string(STRIP "${value}" stripped)
+  if(value STREQUAL "")
+    set(fault "empty")
+  elseif(stripped STREQUAL "")
+    set(fault "blank")
+  else()
+    return()
+  endif()
+  message(FATAL_ERROR
+    "${name} is ${fault}: it must name a folder, under the prefix (such as bin or games) or absolute.")
+endfunction()
+
 # Sets OUT to the code points, in decimal, of TEXT when it is UTF-8 text
 # without control characters (C0, DEL or C1), and FAULT to "". Otherwise
 # FAULT says where TEXT stops being such text; it quotes only the part

@@ -14,7 +14,13 @@
 #   compose   appstreamcli compose makes of the install, as a software
 #             centre's catalog, a component with the icon cached in 48, 64
 #             and 128 pixels, filed under Game
-#   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM_DIR=...] -P desktop_files.cmake
+#   launch    GLib's launcher starts the entry of the install into a home
+#             folder in a terminal, under an X server of its own
+#             (desktop_launch.sh), whose screen shows the report for
+#             VERSION, RATE and COUNT; Enter closes it; each wait takes at
+#             most 10 seconds times TIME_FACTOR
+#   cmake -DCHECK=... -DWORK_DIR=... [-DBUILD_DIR=... -DPREFIX=... -DPROGRAM_DIR=...]
+#         [-DVERSION=... -DRATE=... -DCOUNT=... -DTIME_FACTOR=...] -P desktop_files.cmake
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/DesktopEntry.cmake")
 
@@ -105,6 +111,16 @@ if(CHECK STREQUAL "install")
       WORKING_DIRECTORY "${run_dir}" RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "cmake --install ${how} failed (${status}):\n${log}")
+    endif()
+    # GLib's launcher cannot start a program whose path holds a percent
+    # sign, which the install says (in lines that CMake wraps), and says
+    # only then.
+    string(REGEX MATCH "holds[ \n]+'%'" warned "${log}")
+    if(program MATCHES "%" AND NOT warned)
+      message(FATAL_ERROR "cmake --install ${how} puts the program at ${program} without saying "
+        "that GLib's launcher cannot start it:\n${log}")
+    elseif(NOT program MATCHES "%" AND warned)
+      message(FATAL_ERROR "cmake --install ${how} says that GLib's launcher cannot start ${program}:\n${log}")
     endif()
   endforeach()
 
@@ -207,6 +223,53 @@ elseif(CHECK STREQUAL "compose")
   endif()
   message(STATUS "appstreamcli compose made of the install:\n${components}")
 
+elseif(CHECK STREQUAL "launch")
+  set(missing "")
+  foreach(tool_package Xvfb:xvfb xterm:xterm gio:libglib2.0-bin xdotool:xdotool)
+    string(REPLACE ":" ";" tool_package "${tool_package}")
+    list(GET tool_package 0 tool)
+    find_program(found_${tool} ${tool})
+    if(NOT found_${tool})
+      list(APPEND missing ${tool_package})
+    endif()
+  endforeach()
+  if(missing)
+    string(REGEX REPLACE "([^;]+);([^;]+)" "\\1 (Debian: \\2)" missing "${missing}")
+    list(JOIN missing ", " missing)
+    message(STATUS "SKIPPED: to launch the entry as a desktop does, this check needs what is missing: ${missing}")
+    return()
+  endif()
+  list(GET installs 1 home_install)
+  install_case("${home_install}")
+  if(program MATCHES "%")
+    message(STATUS "SKIPPED: GLib's launcher cannot start ${program}, whose path holds '%': "
+      "build in a folder whose path has none to launch it")
+    return()
+  endif()
+  file(REAL_PATH "${program}" real_program)
+  math(EXPR lines "${COUNT} + 2")
+  math(EXPR limit "10 * ${TIME_FACTOR}")
+  set(screen "${WORK_DIR}/launch-screen.txt")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "XVFB=${found_Xvfb}" "XTERM=${found_xterm}" "GIO=${found_gio}"
+            "XDOTOOL=${found_xdotool}" sh "${CMAKE_CURRENT_LIST_DIR}/desktop_launch.sh" "${entry}" "${real_program}"
+            "${WORK_DIR}/launch" ${lines} ${limit} "${screen}"
+    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${entry}, launched by GLib's launcher, did not show its report and close on Enter "
+      "(status ${status}):\n${out}")
+  endif()
+  # The screen's rows below the report are empty, and xterm writes the
+  # second cell of a wide character as U+FFFF.
+  file(READ "${screen}" shown)
+  string(REGEX REPLACE "\n+$" "\n" shown "${shown}")
+  string(ASCII 239 191 191 wide_filler)
+  string(REPLACE "${wide_filler}" "" shown "${shown}")
+  message(STATUS "The terminal that GLib's launcher opened for ${entry} showed, and closed on Enter:\n${shown}")
+  set(REPORT_FILE "${WORK_DIR}/launch-report.txt")
+  file(WRITE "${REPORT_FILE}" "${shown}")
+  include("${CMAKE_CURRENT_LIST_DIR}/../check_report.cmake")
+
 else()
-  message(FATAL_ERROR "CHECK is '${CHECK}': it must be install, entry, metainfo, links, exec or compose")
+  message(FATAL_ERROR "CHECK is '${CHECK}': it must be install, entry, metainfo, links, exec, compose or launch")
 endif()

@@ -84,8 +84,9 @@ endfunction()
 # Sets PACKAGE to the .deb and CHANGES to the .changes that the build step
 # made in WORK_DIR/NAME.
 function(built_package name)
-  file(GLOB deb "${WORK_DIR}/${name}/ostrafel_*.deb")
-  file(GLOB changes "${WORK_DIR}/${name}/ostrafel_*.changes")
+  string(REGEX REPLACE "([][*?])" "[\\1]" made_in "${WORK_DIR}/${name}")
+  file(GLOB deb "${made_in}/ostrafel_*.deb")
+  file(GLOB changes "${made_in}/ostrafel_*.changes")
   list(LENGTH deb debs)
   if(NOT debs EQUAL 1 OR NOT changes)
     message(FATAL_ERROR "not one .deb and a .changes in ${WORK_DIR}/${name}: the build step failed")
@@ -98,6 +99,25 @@ skip_without(dpkg-dev dpkg-buildpackage)
 skip_without(debhelper dh)
 # The package builds with ninja (debian/rules), which the suite does not need.
 skip_without(ninja-build ninja)
+# CMake's Ninja generator gives a tree in a folder whose path holds a dollar
+# sign no install target in some versions (3.25 of Debian 12; not 3.31), so
+# that debhelper cannot install the package's files. Where the path holds
+# one, the generator of the cmake that debhelper runs is tried first, in a
+# folder of this step's own.
+if(WORK_DIR MATCHES "[$]")
+  set(probe "${WORK_DIR}/ninja-install-${STEP}")
+  file(REMOVE_RECURSE "${probe}")
+  file(WRITE "${probe}/CMakeLists.txt"
+    "cmake_minimum_required(VERSION 3.20)\nproject(probe NONE)\ninstall(FILES CMakeLists.txt DESTINATION .)\n")
+  execute_process(COMMAND cmake -G Ninja -S "${probe}" -B "${probe}/build" OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ninja -C "${probe}/build" -t targets all OUTPUT_VARIABLE targets ERROR_QUIET)
+  file(REMOVE_RECURSE "${probe}")
+  if(NOT targets MATCHES "(^|\n)install:")
+    message(STATUS "SKIPPED: CMake's Ninja generator, which the package's build runs, makes no install target "
+      "in a folder whose path holds '$', as ${WORK_DIR} does: build in another folder to check the package")
+    return()
+  endif()
+endif()
 
 if(STEP STREQUAL "build")
   build_packages("umask 022 && export LC_ALL=C TZ=UTC DEB_BUILD_OPTIONS='nocheck parallel=2'"
