@@ -109,10 +109,16 @@ if(STEP STREQUAL "build")
 
 elseif(STEP STREQUAL "contents")
   built_package(first)
+  # The package's version is its changelog's (a binNMU's adds to the
+  # project's); the file's name leaves out an epoch.
+  run_or_fail(dpkg-parsechangelog -l "${WORK_DIR}/first/ostrafel/debian/changelog" -SVersion)
+  string(STRIP "${output}" package_version)
+  string(REGEX REPLACE "^[0-9]+:" "" file_version "${package_version}")
   get_filename_component(file_name "${PACKAGE}" NAME)
-  string(REPLACE "." "\\." version_pattern "${VERSION}")
-  if(NOT file_name MATCHES "^ostrafel_${version_pattern}_[a-z0-9]+\\.deb$")
-    message(FATAL_ERROR "the package file is named '${file_name}', not ostrafel_${VERSION}_ARCH.deb")
+  string(REGEX REPLACE "([][^$.*+?|()\\])" "\\\\\\1" file_version_pattern "${file_version}")
+  string(REGEX REPLACE "([][^$.*+?|()\\])" "\\\\\\1" version_pattern "${package_version}")
+  if(NOT file_name MATCHES "^ostrafel_${file_version_pattern}_[a-z0-9]+\\.deb$")
+    message(FATAL_ERROR "the package file is named '${file_name}', not ostrafel_${file_version}_ARCH.deb")
   endif()
   run_or_fail(dpkg-deb --show "--showformat=\${Package}|\${Version}|\${Section}|\${Depends}|\${Description}"
               "${PACKAGE}")

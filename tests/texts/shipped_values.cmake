@@ -2,7 +2,7 @@
 # success rate, the roll count, the web-site host) states the value of
 # cmake/Shipped.cmake, naming the text and what it says where one does not.
 # The manual page's source states none: the build writes in its own values.
-#   cmake -DSOURCE_DIR=... -P shipped_values.cmake
+#   cmake -DSOURCE_DIR=... -DVERSION=... -P shipped_values.cmake
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Shipped.cmake")
 set(shipped_rate "${OSTRAFEL_SHIPPED_SUCCESS_RATE}")
@@ -72,12 +72,21 @@ foreach(name README.md HACKING.md debian/control debian/copyright)
   endif()
 endforeach()
 
-# The latest changelog entry, the one for this version; older ones tell
-# what their own release shipped.
+# The changelog's entries for this release: its own, and those of later
+# uploads of it above it (a binNMU's); older ones tell what their own
+# release shipped.
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Changelog.cmake")
+ostrafel_release_heading_pattern(release_heading "${VERSION}")
 file(READ "${SOURCE_DIR}/debian/changelog" changelog)
-string(FIND "${changelog}" "\n -- " end)
-string(SUBSTRING "${changelog}" 0 ${end} latest)
-check_stated("debian/changelog's latest entry" "${latest}")
+while(changelog MATCHES "${release_heading}")
+  string(REGEX MATCH "^[^\n]*" heading "${changelog}")
+  string(FIND "${changelog}" "\n -- " end)
+  string(SUBSTRING "${changelog}" 0 ${end} entry)
+  check_stated("debian/changelog's entry '${heading}'" "${entry}")
+  # On past the entry's trailer line and the blank lines after it.
+  string(SUBSTRING "${changelog}" ${end} -1 changelog)
+  string(REGEX REPLACE "^\n -- [^\n]*\n*" "" changelog "${changelog}")
+endwhile()
 
 set(page src/ostrafel.6.in)
 file(READ "${SOURCE_DIR}/${page}" text)
