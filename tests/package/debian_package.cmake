@@ -130,14 +130,15 @@ elseif(STEP STREQUAL "contents")
   # copyright file, and a native package's changelog.
   set(doc ./usr/share/doc/ostrafel)
   run_or_fail(dpkg-deb --contents "${PACKAGE}")
-  # debhelper compresses a long README, so it may bear .gz.
+  # The players' README, which debhelper compresses once it is long, so
+  # that it may bear .gz; not the builders' README.md.
   foreach(path ./usr/games/ostrafel ./usr/share/man/man6/ostrafel\\.6\\.gz
-               "${doc}/README\\.md(\\.gz)?" ${doc}/copyright ${doc}/changelog\\.gz)
+               "${doc}/README(\\.gz)?" ${doc}/copyright ${doc}/changelog\\.gz)
     if(NOT output MATCHES " ${path}\n")
       message(FATAL_ERROR "the package holds no ${path}:\n${output}")
     endif()
   endforeach()
-  foreach(path ./usr/bin/ ${doc}/LICENSE)
+  foreach(path ./usr/bin/ ${doc}/LICENSE ${doc}/README.md)
     string(FIND "${output}" " ${path}" at)
     if(NOT at EQUAL -1)
       message(FATAL_ERROR "the package holds ${path}:\n${output}")

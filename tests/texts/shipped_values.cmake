@@ -1,7 +1,8 @@
 # Fails unless every text of the source that states a shipped setting (the
 # success rate, the roll count, the web-site host) states the value of
 # cmake/Shipped.cmake, naming the text and what it says where one does not.
-# The manual page's source states none: the build writes in its own values.
+# The sources of the manual page and of the players' README state none: the
+# build writes in its own values.
 #   cmake -DSOURCE_DIR=... -DVERSION=... -P shipped_values.cmake
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Shipped.cmake")
@@ -88,13 +89,14 @@ while(changelog MATCHES "${release_heading}")
   string(REGEX REPLACE "^\n -- [^\n]*\n*" "" changelog "${changelog}")
 endwhile()
 
-set(page src/ostrafel.6.in)
-file(READ "${SOURCE_DIR}/${page}" text)
-stated(found "${text}")
-foreach(entry IN LISTS found)
-  string(REGEX MATCH "^([a-z]+)=([^|]*)\\|(.*)$" entry "${entry}")
-  string(APPEND stale "\n  ${page}: '${CMAKE_MATCH_3}' states the ${CMAKE_MATCH_1} itself, "
-                      "where the build's own value belongs")
+foreach(page src/ostrafel.6.in data/README.in)
+  file(READ "${SOURCE_DIR}/${page}" text)
+  stated(found "${text}")
+  foreach(entry IN LISTS found)
+    string(REGEX MATCH "^([a-z]+)=([^|]*)\\|(.*)$" entry "${entry}")
+    string(APPEND stale "\n  ${page}: '${CMAKE_MATCH_3}' states the ${CMAKE_MATCH_1} itself, "
+                        "where the build's own value belongs")
+  endforeach()
 endforeach()
 
 if(NOT stale STREQUAL "")
