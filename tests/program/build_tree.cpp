@@ -96,7 +96,8 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_CXX_COMPILER=") + thisBuild::cxxCompiler,
                 std::string("-DCMAKE_CXX_FLAGS=") + thisBuild::cxxFlags,
-                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + thisBuild::linkerFlags });
+                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + thisBuild::linkerFlags,
+                std::string("-DOSTRAFEL_GIVEN_HARDENING=") + thisBuild::givenHardening });
     else
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_TOOLCHAIN_FILE=") + thisBuild::sourceDir + "/toolchains/debian.cmake",

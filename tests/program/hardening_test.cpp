@@ -55,7 +55,9 @@ TEST_P(Hardening, TakesTheGivenFlags)
 {
     const GivenFlags& g = GetParam();
     BuildTree tree("");
-    std::vector<std::string> settings { "-DBUILD_TESTING=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON" };
+    // The case's flags alone decide, not those of this build.
+    std::vector<std::string> settings { "-DBUILD_TESTING=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+        "-DOSTRAFEL_GIVEN_HARDENING=" };
     settings.insert(settings.end(), g.settings.begin(), g.settings.end());
     std::string log;
     ASSERT_EQ(tree.configure(settings, log), 0) << log;
