@@ -73,7 +73,7 @@ struct Upload {
     // Whether it is of this release, which the configure must take.
     bool ofThisRelease = true;
     // Its version instead, for another release.
-    std::string other = "";
+    std::string other {};
 };
 
 class LatestEntry : public testing::TestWithParam<Upload> { };
