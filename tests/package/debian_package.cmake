@@ -62,6 +62,13 @@ function(build_packages first second)
     file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}/${name}/ostrafel" ${excluded} PATTERN ".git" EXCLUDE
          PATTERN "debian/ostrafel" EXCLUDE PATTERN "debian/.debhelper" EXCLUDE PATTERN "debian/files" EXCLUDE
          PATTERN "*.substvars" EXCLUDE PATTERN "debhelper-build-stamp" EXCLUDE)
+    # With the modes of a checkout under umask 022, whatever this one's
+    # umask was: the copy is no checkout, so debian/rules clean would take a
+    # file that others may not read for a person's own and stop.
+    execute_process(COMMAND chmod -R u+rw,go=u,go-w "${WORK_DIR}/${name}/ostrafel" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "chmod failed (${status}) on ${WORK_DIR}/${name}/ostrafel")
+    endif()
   endforeach()
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH --unset=MAKEFLAGS --unset=MFLAGS

@@ -10,8 +10,9 @@
 # each the build trees that a user may have there (the README's build/, a
 # preset's build-NAME, an IDE's cmake-build-NAME), logs and transcripts,
 # and makes the source package of each with dpkg-buildpackage, which must
-# leave their modes as they were. In one, a private note and folder beside
-# them first stop the build, which names them and leaves them as they were.
+# leave their modes as they were. In another tree of the snapshot, a
+# private note and folder beside the source stop the build, which names
+# them and leaves them as they were.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P source_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -66,6 +67,15 @@ foreach(file IN LISTS copied)
   file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
 endforeach()
 
+# Makes TREE a copy of the snapshot with the modes of a checkout under UMASK.
+function(check_out tree umask)
+  file(COPY "${snapshot}/" DESTINATION "${tree}")
+  execute_process(COMMAND chmod -R "u+rw,${modes_${umask}}" "${tree}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
+  endif()
+endfunction()
+
 # Gives each of the files in TREE, given as PATH:MODE, its MODE.
 function(set_modes tree)
   foreach(entry IN LISTS ARGN)
@@ -112,11 +122,7 @@ foreach(case IN LISTS checked)
   list(GET case 0 folder)
   list(GET case 1 umask)
   set(tree "${WORK_DIR}/${folder}-umask-${umask}/${folder}")
-  file(COPY "${snapshot}/" DESTINATION "${tree}")
-  execute_process(COMMAND chmod -R "u+rw,${modes_${umask}}" "${tree}" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
-  endif()
+  check_out("${tree}" ${umask})
   # Build trees as CMake leaves them, their caches naming the user's paths.
   foreach(build_tree IN LISTS build_trees)
     file(WRITE "${tree}/${build_tree}/CMakeCache.txt" "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/ostrafel\n")
@@ -133,26 +139,6 @@ foreach(case IN LISTS checked)
   # Each with a mode that a package's modes would change.
   set(kept nohup.out:600 typescript:664 test.log:664 build/key:600 build-gcc/ostrafel:700)
   set_modes("${tree}" ${kept})
-
-  # A person's private files, where the source package would hold them,
-  # stop the build, which names each and leaves them as they were.
-  if(folder STREQUAL "ostrafel" AND umask STREQUAL "022")
-    file(WRITE "${tree}/notes-private.txt" "my notes\n")
-    file(WRITE "${tree}/.secrets/key" "secret\n")
-    set_modes("${tree}" notes-private.txt:600 .secrets:700 .secrets/key:600)
-    build_source(status log "${tree}")
-    if(status EQUAL 0)
-      message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} made a source package of a private note and folder:\n${log}")
-    endif()
-    foreach(name notes-private.txt .secrets .secrets/key)
-      string(FIND "${log}" "\n  ${name}\n" at)
-      if(at EQUAL -1)
-        message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} failed without naming ${name}:\n${log}")
-      endif()
-    endforeach()
-    expect_modes("${tree}" notes-private.txt:600 .secrets:700 .secrets/key:600 ${kept})
-    file(REMOVE_RECURSE "${tree}/notes-private.txt" "${tree}/.secrets")
-  endif()
 
   build_source(status log "${tree}")
   if(NOT status EQUAL 0)
@@ -197,6 +183,27 @@ foreach(case IN LISTS checked)
                         "What is no source:${extra}\nWhat it lacks:${missing}")
   endif()
 endforeach()
+
+# A person's private files, where the source package would hold them, stop
+# the build, which names each and leaves them as they were, in a tree of
+# their own.
+set(tree "${WORK_DIR}/private/ostrafel")
+check_out("${tree}" 022)
+file(WRITE "${tree}/notes-private.txt" "my notes\n")
+file(WRITE "${tree}/.secrets/key" "secret\n")
+set(private notes-private.txt:600 .secrets:700 .secrets/key:600)
+set_modes("${tree}" ${private})
+build_source(status log "${tree}")
+if(status EQUAL 0)
+  message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} made a source package of a private note and folder:\n${log}")
+endif()
+foreach(name notes-private.txt .secrets .secrets/key)
+  string(FIND "${log}" "\n  ${name}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} failed without naming ${name}:\n${log}")
+  endif()
+endforeach()
+expect_modes("${tree}" ${private})
 
 file(SHA256 "${tarball_022}" sum_022)
 file(SHA256 "${tarball_002}" sum_002)
