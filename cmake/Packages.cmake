@@ -5,15 +5,15 @@ include(GNUInstallDirs)
 
 if(WIN32)
   # The zip holds one folder, ostrafel-VERSION-win64, with the program and
-  # its texts side by side, their lines ended as Windows ends them.
-  foreach(text README.md LICENSE)
-    file(READ "${PROJECT_SOURCE_DIR}/${text}" content)
+  # its texts side by side, their lines ended as Windows ends them: the
+  # players' README and the licence, as every install ships them.
+  foreach(text "${OSTRAFEL_README}" "${PROJECT_SOURCE_DIR}/LICENSE")
+    file(READ "${text}" content)
     string(REPLACE "\n" "\r\n" content "${content}")
     get_filename_component(stem "${text}" NAME_WE)
     file(WRITE "${PROJECT_BINARY_DIR}/${stem}.txt" "${content}")
   endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
   install(TARGETS ostrafel RUNTIME DESTINATION .)
   install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
   set(CPACK_PACKAGE_NAME ostrafel)
@@ -55,7 +55,7 @@ include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPlace.cmake\")" CODE [[
 
 install(TARGETS ostrafel RUNTIME DESTINATION "${OSTRAFEL_INSTALL_PROGRAM_DIR}")
 install(FILES "${OSTRAFEL_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
-install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${OSTRAFEL_README}" LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 ostrafel_install_desktop_entry("${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES data/${OSTRAFEL_APP_ID}.svg DESTINATION "${icon_dir}")
 install(FILES "${OSTRAFEL_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")

@@ -1,4 +1,4 @@
-# The sample report that the manual page and the README show: a real run's
+# The sample report that the manual page and the READMEs show: a real run's
 # rolls, as many as COUNT, each with the verdict that RATE gives it, under
 # the banner and the rate line; "..." stands for rolls past those recorded.
 # Sets OUT to its lines, each ended by a line feed but the last, with HOST

@@ -62,6 +62,13 @@ function(build_packages first second)
     file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}/${name}/ostrafel" ${excluded} PATTERN ".git" EXCLUDE
          PATTERN "debian/ostrafel" EXCLUDE PATTERN "debian/.debhelper" EXCLUDE PATTERN "debian/files" EXCLUDE
          PATTERN "*.substvars" EXCLUDE PATTERN "debhelper-build-stamp" EXCLUDE)
+    # With the modes of a checkout under umask 022, whatever this one's
+    # umask was: the copy is no checkout, so debian/rules clean would take a
+    # file that others may not read for a person's own and stop.
+    execute_process(COMMAND chmod -R u+rw,go=u,go-w "${WORK_DIR}/${name}/ostrafel" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "chmod failed (${status}) on ${WORK_DIR}/${name}/ostrafel")
+    endif()
   endforeach()
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH --unset=MAKEFLAGS --unset=MFLAGS
@@ -129,10 +136,16 @@ if(STEP STREQUAL "build")
 
 elseif(STEP STREQUAL "contents")
   built_package(first)
+  # The package's version is its changelog's (a binNMU's adds to the
+  # project's); the file's name leaves out an epoch.
+  run_or_fail(dpkg-parsechangelog -l "${WORK_DIR}/first/ostrafel/debian/changelog" -SVersion)
+  string(STRIP "${output}" package_version)
+  string(REGEX REPLACE "^[0-9]+:" "" file_version "${package_version}")
   get_filename_component(file_name "${PACKAGE}" NAME)
-  string(REPLACE "." "\\." version_pattern "${VERSION}")
-  if(NOT file_name MATCHES "^ostrafel_${version_pattern}_[a-z0-9]+\\.deb$")
-    message(FATAL_ERROR "the package file is named '${file_name}', not ostrafel_${VERSION}_ARCH.deb")
+  string(REGEX REPLACE "([][^$.*+?|()\\])" "\\\\\\1" file_version_pattern "${file_version}")
+  string(REGEX REPLACE "([][^$.*+?|()\\])" "\\\\\\1" version_pattern "${package_version}")
+  if(NOT file_name MATCHES "^ostrafel_${file_version_pattern}_[a-z0-9]+\\.deb$")
+    message(FATAL_ERROR "the package file is named '${file_name}', not ostrafel_${file_version}_ARCH.deb")
   endif()
   run_or_fail(dpkg-deb --show "--showformat=\${Package}|\${Version}|\${Section}|\${Depends}|\${Description}"
               "${PACKAGE}")
@@ -144,14 +157,15 @@ elseif(STEP STREQUAL "contents")
   # copyright file, and a native package's changelog.
   set(doc ./usr/share/doc/ostrafel)
   run_or_fail(dpkg-deb --contents "${PACKAGE}")
-  # debhelper compresses a long README, so it may bear .gz.
+  # The players' README, which debhelper compresses once it is long, so
+  # that it may bear .gz; not the builders' README.md.
   foreach(path ./usr/games/ostrafel ./usr/share/man/man6/ostrafel\\.6\\.gz
-               "${doc}/README\\.md(\\.gz)?" ${doc}/copyright ${doc}/changelog\\.gz)
+               "${doc}/README(\\.gz)?" ${doc}/copyright ${doc}/changelog\\.gz)
     if(NOT output MATCHES " ${path}\n")
       message(FATAL_ERROR "the package holds no ${path}:\n${output}")
     endif()
   endforeach()
-  foreach(path ./usr/bin/ ${doc}/LICENSE)
+  foreach(path ./usr/bin/ ${doc}/LICENSE ${doc}/README.md)
     string(FIND "${output}" " ${path}" at)
     if(NOT at EQUAL -1)
       message(FATAL_ERROR "the package holds ${path}:\n${output}")

@@ -8,8 +8,11 @@
 # with 022 one in each folder that a user may name as a build tree is named
 # (build, build-2027, cmake-build-release). It puts beside the source in
 # each the build trees that a user may have there (the README's build/, a
-# preset's build-NAME, an IDE's cmake-build-NAME), and makes the source
-# package of each with dpkg-buildpackage.
+# preset's build-NAME, an IDE's cmake-build-NAME), logs and transcripts,
+# and makes the source package of each with dpkg-buildpackage, which must
+# leave their modes as they were. In another tree of the snapshot, a
+# private note and folder beside the source stop the build, which names
+# them and leaves them as they were.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -P source_package.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -64,6 +67,53 @@ foreach(file IN LISTS copied)
   file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
 endforeach()
 
+# Makes TREE a copy of the snapshot with the modes of a checkout under UMASK.
+function(check_out tree umask)
+  file(COPY "${snapshot}/" DESTINATION "${tree}")
+  execute_process(COMMAND chmod -R "u+rw,${modes_${umask}}" "${tree}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
+  endif()
+endfunction()
+
+# Gives each of the files in TREE, given as PATH:MODE, its MODE.
+function(set_modes tree)
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE ":" ";" entry "${entry}")
+    list(GET entry 0 path)
+    list(GET entry 1 mode)
+    execute_process(COMMAND chmod "${mode}" "${tree}/${path}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "chmod ${mode} failed (${status}) on ${tree}/${path}")
+    endif()
+  endforeach()
+endfunction()
+
+# Fails unless each of the files in TREE, given as PATH:MODE, has its MODE.
+function(expect_modes tree)
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE ":" ";" entry "${entry}")
+    list(GET entry 0 path)
+    list(GET entry 1 mode)
+    execute_process(COMMAND stat -c %a "${tree}/${path}" OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT found STREQUAL mode)
+      message(FATAL_ERROR "the package build in ${tree} changed the mode of ${path}, which is no file of the "
+                          "source package, from ${mode} to '${found}'")
+    endif()
+  endforeach()
+endfunction()
+
+# Makes the source package of TREE with dpkg-buildpackage; sets STATUS and
+# LOG to its exit status and all it printed.
+function(build_source status_out log_out tree)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS LC_ALL=C DEB_BUILD_PROFILES=nocheck
+            dpkg-buildpackage -S -us -uc
+    WORKING_DIRECTORY "${tree}" OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+  set(${status_out} "${status}" PARENT_SCOPE)
+  set(${log_out} "${log}" PARENT_SCOPE)
+endfunction()
+
 # Each tree as FOLDER:UMASK.
 set(build_trees build build-gcc cmake-build-debug)
 set(checked ostrafel:022 ostrafel:002 build:022 build-2027:022 cmake-build-release:022)
@@ -72,26 +122,29 @@ foreach(case IN LISTS checked)
   list(GET case 0 folder)
   list(GET case 1 umask)
   set(tree "${WORK_DIR}/${folder}-umask-${umask}/${folder}")
-  file(COPY "${snapshot}/" DESTINATION "${tree}")
-  execute_process(COMMAND chmod -R "u+rw,${modes_${umask}}" "${tree}" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "chmod failed (${status}) on ${tree}")
-  endif()
+  check_out("${tree}" ${umask})
   # Build trees as CMake leaves them, their caches naming the user's paths.
   foreach(build_tree IN LISTS build_trees)
     file(WRITE "${tree}/${build_tree}/CMakeCache.txt" "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/ostrafel\n")
     file(WRITE "${tree}/${build_tree}/ostrafel" "")
   endforeach()
-  # And a log beside them, as ctest ... | tee test.log leaves one.
+  # And a log beside them, as ctest ... | tee test.log leaves one, and
+  # transcripts that may be being written there: nohup's, readable by its
+  # owner alone, and script's. A private file in a build tree is the
+  # user's too.
   file(WRITE "${tree}/test.log" "100% tests passed\n")
+  file(WRITE "${tree}/nohup.out" "nohup: ignoring input\n")
+  file(WRITE "${tree}/typescript" "Script started\n")
+  file(WRITE "${tree}/build/key" "secret\n")
+  # Each with a mode that a package's modes would change.
+  set(kept nohup.out:600 typescript:664 test.log:664 build/key:600 build-gcc/ostrafel:700)
+  set_modes("${tree}" ${kept})
 
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS LC_ALL=C DEB_BUILD_PROFILES=nocheck
-            dpkg-buildpackage -S -us -uc
-    WORKING_DIRECTORY "${tree}" OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+  build_source(status log "${tree}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} failed (${status}):\n${log}")
   endif()
+  expect_modes("${tree}" ${kept})
   string(REGEX REPLACE "([][*?])" "[\\1]" made_in "${WORK_DIR}/${folder}-umask-${umask}")
   file(GLOB tarball "${made_in}/ostrafel_*.tar.*")
   if(folder STREQUAL "ostrafel")
@@ -100,14 +153,15 @@ foreach(case IN LISTS checked)
 
   # The source package holds every file of the source, and nothing else:
   # the tree as its build left it (what an earlier package build left in
-  # debian/ is cleaned away) but for the build trees and logs, and for git's
-  # own files and the build's list debian/files, which dpkg-source leaves out.
+  # debian/ is cleaned away) but for the build trees, logs and transcripts,
+  # and for git's own files and the build's list debian/files, which
+  # dpkg-source leaves out.
   string(REGEX REPLACE "([][*?])" "[\\1]" tree_pattern "${tree}")
   file(GLOB_RECURSE source RELATIVE "${tree}" "${tree_pattern}/*")
   foreach(build_tree IN LISTS build_trees)
     list(FILTER source EXCLUDE REGEX "^${build_tree}/")
   endforeach()
-  list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$|\\.log$")
+  list(FILTER source EXCLUDE REGEX "(^|/)\\.git[a-z]*$|^debian/files$|\\.log$|^nohup\\.out$|^typescript$")
   list(SORT source)
   lines_of(packed tar --quoting-style=literal -tf "${tarball}")
   list(FILTER packed EXCLUDE REGEX "/$")
@@ -130,6 +184,27 @@ foreach(case IN LISTS checked)
                         "What is no source:${extra}\nWhat it lacks:${missing}")
   endif()
 endforeach()
+
+# A person's private files, where the source package would hold them, stop
+# the build, which names each and leaves them as they were, in a tree of
+# their own.
+set(tree "${WORK_DIR}/private/ostrafel")
+check_out("${tree}" 022)
+file(WRITE "${tree}/notes-private.txt" "my notes\n")
+file(WRITE "${tree}/.secrets/key" "secret\n")
+set(private notes-private.txt:600 .secrets:700 .secrets/key:600)
+set_modes("${tree}" ${private})
+build_source(status log "${tree}")
+if(status EQUAL 0)
+  message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} made a source package of a private note and folder:\n${log}")
+endif()
+foreach(name notes-private.txt .secrets .secrets/key)
+  string(FIND "${log}" "\n  ${name}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "dpkg-buildpackage -S in ${tree} failed without naming ${name}:\n${log}")
+  endif()
+endforeach()
+expect_modes("${tree}" ${private})
 
 file(SHA256 "${tarball_022}" sum_022)
 file(SHA256 "${tarball_002}" sum_002)

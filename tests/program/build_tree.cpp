@@ -91,13 +91,13 @@ int BuildTree::configure(const std::vector<std::string>& settings, std::string& 
 {
     // A tree for another architecture is built with the Debian toolchain;
     // one for this build's, with this build's compiler and flags.
-    std::vector<std::string> arguments { "-C", foundTools_, "-S", thisBuild::sourceDir, "-B", path, "-G",
-        thisBuild::cmakeGenerator };
+    std::vector<std::string> arguments { "-C", foundTools_, "-S", source, "-B", path, "-G", thisBuild::cmakeGenerator };
     if (architecture_.empty())
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_CXX_COMPILER=") + thisBuild::cxxCompiler,
                 std::string("-DCMAKE_CXX_FLAGS=") + thisBuild::cxxFlags,
-                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + thisBuild::linkerFlags });
+                std::string("-DCMAKE_EXE_LINKER_FLAGS=") + thisBuild::linkerFlags,
+                std::string("-DOSTRAFEL_GIVEN_HARDENING=") + thisBuild::givenHardening });
     else
         arguments.insert(arguments.end(),
             { std::string("-DCMAKE_TOOLCHAIN_FILE=") + thisBuild::sourceDir + "/toolchains/debian.cmake",

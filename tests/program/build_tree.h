@@ -2,6 +2,7 @@
 #pragma once
 
 #include "suite_main.h"
+#include "this_build.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     int build(const std::vector<std::string>& targets, std::string& log) const;
 
     std::string path;
+    // The source it is configured from: this build's, unless a test names another.
+    std::string source = thisBuild::sourceDir;
 
 private:
     std::string architecture_;

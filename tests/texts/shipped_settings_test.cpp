@@ -11,6 +11,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,9 +96,10 @@ std::vector<Stated> statedIn(const std::string& text)
 // The texts of the source that state the settings.
 enum class Part {
     Whole,
-    // The latest entry of a changelog, the one for this version: older ones
-    // tell what their own release shipped.
-    LatestEntry,
+    // The entries of a changelog for this release: its own, and those of
+    // later uploads of it above it (a binNMU's); older ones tell what their
+    // own release shipped.
+    ReleaseEntries,
 };
 
 enum class States {
@@ -121,35 +123,57 @@ const Text texts[] = {
     { "HACKING.md", Part::Whole, States::ShippedValues, false },
     { "debian/control", Part::Whole, States::ShippedValues, false },
     { "debian/copyright", Part::Whole, States::ShippedValues, false },
-    { "debian/changelog", Part::LatestEntry, States::ShippedValues, false },
+    { "debian/changelog", Part::ReleaseEntries, States::ShippedValues, false },
     { "src/ostrafel.6.in", Part::Whole, States::Nothing, false },
+    { "data/README.in", Part::Whole, States::Nothing, false },
 };
 
 class Texts : public testing::TestWithParam<Text> { };
 
+// The parts of TEXT, READ, that state the settings, each with its name: the
+// whole, or each entry of this release.
+std::vector<std::pair<std::string, std::string>> partsOf(const Text& text, const std::string& read)
+{
+    if (text.part == Part::Whole)
+        return { { text.path, read } };
+    std::vector<std::pair<std::string, std::string>> entries;
+    const std::regex heading(facts::releaseHeading);
+    for (std::string::size_type at = 0; at < read.size();) {
+        const std::string rest = read.substr(at);
+        if (!std::regex_search(rest, heading, std::regex_constants::match_continuous))
+            break;
+        const std::string::size_type trailer = rest.find("\n -- ");
+        entries.emplace_back(std::string(text.path) + "'s entry '" + rest.substr(0, rest.find('\n')) + "'",
+                             rest.substr(0, trailer));
+        if (trailer == std::string::npos)
+            break;
+        // On past the entry's trailer line and the blank lines after it.
+        at = read.find_first_not_of('\n', read.find('\n', at + trailer + 1));
+    }
+    return entries;
+}
+
 TEST_P(Texts, StateTheShippedSettings)
 {
     const Text& text = GetParam();
-    std::string read = readFile(std::string(facts::sourceDir) + "/" + text.path);
-    std::string name = text.path;
-    if (text.part == Part::LatestEntry) {
-        read = read.substr(0, read.find("\n -- "));
-        name += "'s latest entry";
-    }
-    for (const Stated& stated : statedIn(read)) {
-        if (text.states == States::Nothing)
-            ADD_FAILURE() << name << ": '" << stated.phrase << "' states the " << stated.setting->name
-                          << " itself, where the build's own value belongs";
-        else
-            EXPECT_EQ(stated.value, stated.setting->value)
-                << name << ": '" << stated.phrase << "' states another " << stated.setting->name
-                << " than the shipped one, of cmake/Shipped.cmake";
-    }
+    const std::string read = readFile(std::string(facts::sourceDir) + "/" + text.path);
+    const auto parts = partsOf(text, read);
+    ASSERT_FALSE(parts.empty()) << text.path << " has no entry for this release, as its first";
+    for (const auto& [name, part] : parts)
+        for (const Stated& stated : statedIn(part)) {
+            if (text.states == States::Nothing)
+                ADD_FAILURE() << name << ": '" << stated.phrase << "' states the " << stated.setting->name
+                              << " itself, where the build's own value belongs";
+            else
+                EXPECT_EQ(stated.value, stated.setting->value)
+                    << name << ": '" << stated.phrase << "' states another " << stated.setting->name
+                    << " than the shipped one, of cmake/Shipped.cmake";
+        }
     if (!text.settingsTable)
         return;
     for (const char* variable : { "OSTRAFEL_SITE_HOST", "OSTRAFEL_SUCCESS_RATE", "OSTRAFEL_TRIAL_COUNT" })
         EXPECT_TRUE(read.find(std::string("\n| `") + variable + "` | `") != std::string::npos)
-            << name << ": its settings table gives no default for " << variable;
+            << text.path << ": its settings table gives no default for " << variable;
 }
 
 // Each case is named by its text's path, in letters, digits and '_'.
