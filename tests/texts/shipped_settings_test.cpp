@@ -143,8 +143,8 @@ std::vector<std::pair<std::string, std::string>> partsOf(const Text& text, const
         if (!std::regex_search(rest, heading, std::regex_constants::match_continuous))
             break;
         const std::string::size_type trailer = rest.find("\n -- ");
-        entries.emplace_back(std::string(text.path) + "'s entry '" + rest.substr(0, rest.find('\n')) + "'",
-                             rest.substr(0, trailer));
+        entries.emplace_back(
+            std::string(text.path) + "'s entry '" + rest.substr(0, rest.find('\n')) + "'", rest.substr(0, trailer));
         if (trailer == std::string::npos)
             break;
         // On past the entry's trailer line and the blank lines after it.
