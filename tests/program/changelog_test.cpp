@@ -72,8 +72,9 @@ struct Upload {
     const char* text = "  * Non-maintainer upload.\n";
     // Whether it is of this release, which the configure must take.
     bool ofThisRelease = true;
-    // Its version instead, for another release.
-    std::string other {};
+    // Its version instead, for another release. Without an initializer g++
+    // warns of each row that leaves it out.
+    std::string other {}; // NOLINT(readability-redundant-member-init)
 };
 
 class LatestEntry : public testing::TestWithParam<Upload> { };

@@ -39,7 +39,7 @@
 set -eu
 
 state=$STANDIN_DIR
-[ ! -e "$state/tmp-full" ] || ulimit -f unlimited
+[ ! -e "$state/tmp-full" ] || prlimit --pid $$ --fsize=unlimited
 call() { echo "$1" >>"$state/calls"; }
 german() { case "${LC_ALL:-${LANG:-}}" in de*) return 0 ;; esac; return 1; }
 # say ENGLISH GERMAN: prints the one of the locale on standard error.

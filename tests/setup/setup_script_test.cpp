@@ -141,7 +141,7 @@ const Case cases[] = {
 // The plain tools that setup.sh and the stand-ins use, linked from this
 // machine's, and the programs that the stand-ins are.
 const char* const tools[]
-    = { "sh", "cat", "cp", "env", "find", "grep", "ls", "mktemp", "rm", "sed", "tee", "tr", "true", "awk" };
+    = { "sh", "cat", "cp", "env", "find", "grep", "ls", "mktemp", "rm", "sed", "tee", "tr", "true", "awk", "prlimit" };
 const char* const standins[]
     = { "apt-get", "apt-config", "dpkg", "dpkg-query", "id", "sudo", "lslocks", "df", "date", "sleep" };
 
@@ -416,9 +416,11 @@ TEST_P(SetupScript, Runs)
         } else if (word == "lang=de") {
             lang = "de_DE.UTF-8";
         } else if (key == "have" || key == "held" || key == "gone") {
-            const std::string status = key == "have" ? "install ok installed"
-                : key == "held"                      ? "hold ok installed"
-                                                     : "deinstall ok config-files";
+            std::string status = "deinstall ok config-files";
+            if (key == "have")
+                status = "install ok installed";
+            else if (key == "held")
+                status = "hold ok installed";
             for (const std::string& package : words(value, ','))
                 writeFile(dir / "dpkg.db", package + " " + status + "\n", true);
         } else if (key == "lists") {
