@@ -67,7 +67,7 @@ const std::vector<Way>& ways()
 
 // Where one of the ways installs.
 struct Installed {
-    std::string run;
+    std::string folder;
     // DESTDIR, or empty.
     std::string root;
     std::vector<std::string> prefixOption;
@@ -85,7 +85,7 @@ Installed installed(const Way& way)
 {
     Installed to;
     const fs::path work = fs::path(workDir()) / way.name;
-    to.run = (work / "run").string();
+    to.folder = (work / "run").string();
     std::string prefix = facts::prefix;
     to.how = "with the configured prefix";
     if (way.underDestdir)
@@ -99,8 +99,8 @@ Installed installed(const Way& way)
         to.how += " under DESTDIR " + to.root;
     if (fs::path(prefix).is_relative()) {
         // The folder as the install sees it, through any link.
-        fs::create_directories(to.run);
-        prefix = (fs::canonical(to.run) / prefix).string();
+        fs::create_directories(to.folder);
+        prefix = (fs::canonical(to.folder) / prefix).string();
     }
     to.program = (fs::path(prefix) / facts::programDir / "ostrafel").lexically_normal().string();
     to.share = to.root + prefix + "/share";
@@ -129,9 +129,7 @@ std::string execArgument(const std::string& value)
 {
     std::string unescaped;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == '\\')
-            ++i;
-        else if (value[i] == '%' && i + 1 < value.size() && value[i + 1] == '%')
+        if ((value[i] == '\\' || value[i] == '%') && i + 1 < value.size() && value[i + 1] == value[i])
             ++i;
         unescaped += value[i];
     }
@@ -173,8 +171,8 @@ TEST(Desktop, install)
     for (const Way& way : ways()) {
         const Installed to = installed(way);
         fs::remove_all(fs::path(workDir()) / way.name);
-        fs::create_directories(to.run);
-        const Result result = installTree(to.run, to.root, to.prefixOption);
+        fs::create_directories(to.folder);
+        const Result result = installTree(to.folder, to.root, to.prefixOption);
         const std::string log = result.output + result.error;
         ASSERT_TRUE(exitedWith(result.status, 0)) << "cmake --install " << to.how << " failed:\n" << log;
         // GLib's launcher cannot start a program whose path holds a percent

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -58,14 +59,14 @@ TEST_P(Install, IsReadableByAll)
     const fs::path work = fs::path(facts::workDir) / "install" / tested.name;
     fs::remove_all(work);
     std::string root = (work / "root").string();
-    const fs::path run = work / "run";
-    fs::create_directories(run);
+    const fs::path folder = work / "run";
+    fs::create_directories(folder);
     std::vector<std::string> prefixOption;
     std::string prefix = root + facts::prefix;
     if (tested.prefix == Prefix::Relative) {
         prefixOption = { "--prefix", "stage" };
         // The folder as the install sees it, through any link.
-        prefix = root + fs::canonical(run).string() + "/stage";
+        prefix = root + fs::canonical(folder).string() + "/stage";
     } else if (tested.prefix == Prefix::Elsewhere) {
         root.clear();
         prefix = (work / "home of José/.local").string();
@@ -74,30 +75,39 @@ TEST_P(Install, IsReadableByAll)
     fs::create_directories(prefix + "/share");
     ::chmod((prefix + "/share").c_str(), 0750);
 
-    const Result installed = installTree(run.string(), root, prefixOption, "077");
+    const Result installed = installTree(folder.string(), root, prefixOption, "077");
     ASSERT_TRUE(exitedWith(installed.status, 0)) << "cmake --install failed:\n" << installed.output << installed.error;
 
+    // The paths whose modes are not a package's, with their modes and those
+    // they should have.
     std::map<std::string, std::string> modes;
     std::map<std::string, std::string> expected;
+    std::string listing;
     bool foundProgram = false;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix)) {
         const fs::file_status status = entry.symlink_status();
         const std::string path = entry.path().lexically_relative(prefix).string();
-        modes[path] = octal(status.permissions());
+        const std::string mode = octal(status.permissions());
+        std::string wanted = "a folder or a file";
         if (path == "share")
-            expected[path] = "750";
+            wanted = "750";
         else if (fs::is_directory(status))
-            expected[path] = "755";
+            wanted = "755";
         else if (fs::is_regular_file(status) && entry.path().filename() == facts::programName) {
-            expected[path] = "755";
+            wanted = "755";
             foundProgram = true;
         } else if (fs::is_regular_file(status))
-            expected[path] = "644";
-        else
-            expected[path] = "a folder or a file";
+            wanted = "644";
+        listing += "\n  " + mode + " " + path;
+        if (mode != wanted) {
+            modes[path] = mode;
+            expected[path] = wanted;
+        }
     }
-    EXPECT_TRUE(foundProgram) << "no program " << facts::programName << " was installed into " << prefix;
-    EXPECT_EQ(modes, expected) << "the modes of what cmake --install put into " << prefix << " under umask 077";
+    EXPECT_TRUE(foundProgram) << "no program " << facts::programName << " was installed into " << prefix << ":"
+                              << listing;
+    EXPECT_EQ(modes, expected) << "the modes of what cmake --install put into " << prefix
+                               << " under umask 077, which are not a package's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Installs, Install, testing::ValuesIn(cases),
