@@ -22,6 +22,7 @@
 #include "expected_report.h"
 #include "facts.h"
 #include "install_tree.h"
+#include "pseudo_terminal.h"
 #include "read_file.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,9 @@ TEST(Desktop, launch)
             missing += std::string(missing.empty() ? "" : ", ") + tool;
     if (!missing.empty())
         GTEST_SKIP() << "to launch the entry as a desktop does, this check needs what is missing: " << missing;
+    // xterm runs the program on a pseudo-terminal of its own.
+    if (const std::string noTerminal = pseudoTerminalMissing(); !noTerminal.empty())
+        GTEST_SKIP() << "xterm runs the game at a pseudo-terminal, and " << noTerminal;
     const Installed to = installed(ways()[1]);
     if (contains(to.program, "%"))
         GTEST_SKIP() << "GLib's launcher cannot start " << to.program

@@ -2,6 +2,7 @@
 
 #include "assertions.h"
 #include "child_process.h"
+#include "pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -14,11 +15,13 @@ namespace {
 
 std::string tryTerminalSettings()
 {
+    std::string missing = pseudoTerminalMissing();
+    if (!missing.empty())
+        return missing;
     int keyboard = -1;
     int device = -1;
     if (openpty(&keyboard, &device, nullptr, nullptr, nullptr) != 0)
-        return std::string("no pseudo-terminal can be had here (openpty: ") + std::strerror(errno)
-            + "): mount devpts on /dev/pts (mount -t devpts devpts /dev/pts) to run the tests at a terminal";
+        return std::string("openpty: ") + std::strerror(errno);
     fcntl(keyboard, F_SETFD, FD_CLOEXEC);
     fcntl(device, F_SETFD, FD_CLOEXEC);
     std::string failed;

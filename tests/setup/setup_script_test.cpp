@@ -4,6 +4,7 @@
 // asked of sudo and apt-get, in order.
 #include "deadline.h"
 #include "facts.h"
+#include "pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -476,9 +477,13 @@ TEST_P(SetupScript, Runs)
         GTEST_SKIP() << "here a shell started ignoring SIGINT, as this case starts setup.sh, starts programs that do "
                         "not ignore it: this machine's emulator loses an ignored signal across exec (HACKING.md)";
     Launch launch;
-    if (tty && openpty(&launch.terminal, &launch.device, nullptr, nullptr, nullptr) != 0)
-        GTEST_SKIP() << "this case runs setup.sh at a terminal, and no pseudo-terminal can be had here (openpty: "
-                     << std::strerror(errno) << "): mount devpts on /dev/pts to have one";
+    if (tty) {
+        const std::string missing = pseudoTerminalMissing();
+        if (!missing.empty())
+            GTEST_SKIP() << "this case runs setup.sh at a terminal, and " << missing;
+        ASSERT_EQ(openpty(&launch.terminal, &launch.device, nullptr, nullptr, nullptr), 0)
+            << "openpty: " << std::strerror(errno);
+    }
     std::string mirrorText;
     std::string withoutCmake;
     for (const std::string& line : mirror) {
