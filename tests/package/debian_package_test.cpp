@@ -21,6 +21,7 @@
 #include "facts.h"
 #include "package_tools.h"
 #include "read_file.h"
+#include "read_output.h"
 
 #include <stdlib.h>
 

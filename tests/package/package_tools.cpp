@@ -16,20 +16,6 @@
 
 namespace fs = std::filesystem;
 
-std::string onPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path == nullptr ? "" : path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (folder.empty())
-            continue;
-        const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate))
-            return candidate;
-    }
-    return "";
-}
-
 std::string missingTool(const std::vector<std::string>& names)
 {
     for (const std::string& entry : names) {
@@ -91,15 +77,6 @@ testing::AssertionResult ranWell(const Ran& ran)
     if (exitedWith(ran.status, 0))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << ran.said();
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 void writeFile(const fs::path& path, const std::string& text)

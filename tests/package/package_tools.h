@@ -10,9 +10,6 @@
 #include <utility>
 #include <vector>
 
-// The program NAME on the PATH, or "" where there is none.
-std::string onPath(const std::string& name);
-
 // Why a check that runs the tools NAMES, each as "TOOL PACKAGE", cannot run
 // here: the first that is missing, and the Debian package that brings it;
 // "" when every one is on the PATH.
@@ -49,9 +46,6 @@ Ran runTool(const Tool& tool);
 
 // Passes when the tool exited with status 0, and otherwise says what it said.
 testing::AssertionResult ranWell(const Ran& ran);
-
-// The lines of TEXT, without their line feeds.
-std::vector<std::string> linesOf(const std::string& text);
 
 void writeFile(const std::filesystem::path& path, const std::string& text);
 

@@ -17,6 +17,7 @@
 #include "facts.h"
 #include "package_tools.h"
 #include "read_file.h"
+#include "read_output.h"
 
 #include <gtest/gtest.h>
 
