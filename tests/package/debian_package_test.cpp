@@ -300,7 +300,8 @@ TEST_F(DebianPackage, Lintian)
     lintian.environment = { "TMPDIR=" + temporary.string() };
     const Ran said = runTool(lintian);
     fs::remove_all(temporary);
-    const std::string version = runTool({ "lintian", { "--version" } }).output;
+    const std::string versionLine = runTool({ "lintian", { "--version" } }).output;
+    const std::string version = versionLine.substr(0, versionLine.find('\n'));
     // A lintian that could not run judged nothing. As root, lintian warns
     // on standard error that it should not be run so.
     ASSERT_TRUE(ranWell(said));
@@ -321,7 +322,7 @@ TEST_F(DebianPackage, Lintian)
         }
         refused += line + "\n";
     }
-    EXPECT_EQ(refused, "") << version << "on " << built.changes.string()
+    EXPECT_EQ(refused, "") << version << " on " << built.changes.string()
                            << " says what the package may not have. All it said:\n"
                            << said.output;
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,14 +83,21 @@ void setModes(const fs::path& tree, const std::vector<Mode>& modes)
         fs::permissions(tree / entry.path, entry.mode);
 }
 
+// MODE as chmod takes it, in octal.
+std::string octal(fs::perms mode)
+{
+    std::ostringstream text;
+    text << std::oct << static_cast<unsigned int>(mode);
+    return text.str();
+}
+
 // Fails unless each file of TREE has its MODE.
 void expectModes(const fs::path& tree, const std::vector<Mode>& modes)
 {
     for (const Mode& entry : modes)
-        EXPECT_EQ(static_cast<int>(modeOf(tree / entry.path)), static_cast<int>(entry.mode))
-            << "the package build in " << tree << " changed the mode (octal " << std::oct
-            << static_cast<int>(entry.mode) << " expected) of " << entry.path
-            << ", which is no file of the source package" << std::dec;
+        EXPECT_EQ(octal(modeOf(tree / entry.path)), octal(entry.mode))
+            << "the package build in " << tree << " changed the mode of " << entry.path
+            << ", which is no file of the source package";
 }
 
 // Makes the source package of TREE.
