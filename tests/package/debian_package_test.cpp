@@ -122,12 +122,35 @@ bool leftOut(const fs::path& path, const fs::path& relative)
         || (name.size() > 10 && name.compare(name.size() - 10, 10, ".substvars") == 0);
 }
 
+// Makes folder TO a copy of the source folder (links as links), but for
+// what leftOut() takes.
+void copySource(const fs::path& to)
+{
+    const fs::path from = facts::sourceDir;
+    fs::create_directories(to);
+    for (auto entry = fs::recursive_directory_iterator(from); entry != fs::recursive_directory_iterator(); ++entry) {
+        const fs::path relative = entry->path().lexically_relative(from);
+        if (leftOut(entry->path(), relative)) {
+            if (entry->is_directory() && !entry->is_symlink())
+                entry.disable_recursion_pending();
+            continue;
+        }
+        const fs::path copied = to / relative;
+        if (entry->is_symlink())
+            fs::copy_symlink(entry->path(), copied);
+        else if (entry->is_directory())
+            fs::create_directories(copied);
+        else
+            fs::copy_file(entry->path(), copied, fs::copy_options::overwrite_existing);
+    }
+}
+
 TEST_F(DebianPackage, Build)
 {
     for (const char* name : { "first", "second" }) {
         const fs::path copy = packageDir / name / "ostrafel";
         fs::remove_all(packageDir / name);
-        copyTree(facts::sourceDir, copy, leftOut);
+        copySource(copy);
         // With the modes of a checkout under umask 022, whatever this one's
         // umask was: the copy is no checkout, so debian/rules clean would
         // take a file that others may not read for a person's own and stop.

@@ -52,30 +52,5 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 // The permission bits of PATH (not following a link), as chmod takes them.
 std::filesystem::perms modeOf(const std::filesystem::path& path);
 
-// Makes folder TO a copy of folder FROM (links as links), but for what SKIP
-// takes, given each path below FROM, relative to it.
-template <typename Skip> void copyTree(const std::filesystem::path& from, const std::filesystem::path& to, Skip skip);
-
 // The paths below FOLDER, relative to it, of all but its folders, sorted.
 std::vector<std::string> filesBelow(const std::filesystem::path& folder);
-
-template <typename Skip> void copyTree(const std::filesystem::path& from, const std::filesystem::path& to, Skip skip)
-{
-    namespace fs = std::filesystem;
-    fs::create_directories(to);
-    for (auto entry = fs::recursive_directory_iterator(from); entry != fs::recursive_directory_iterator(); ++entry) {
-        const fs::path relative = entry->path().lexically_relative(from);
-        if (skip(entry->path(), relative)) {
-            if (entry->is_directory() && !entry->is_symlink())
-                entry.disable_recursion_pending();
-            continue;
-        }
-        const fs::path target = to / relative;
-        if (entry->is_symlink())
-            fs::copy_symlink(entry->path(), target);
-        else if (entry->is_directory())
-            fs::create_directories(target);
-        else
-            fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing);
-    }
-}

@@ -122,7 +122,7 @@ std::string tarballIn(const fs::path& folder)
     return {};
 }
 
-std::string listed(const std::vector<std::string>& lines)
+std::string indented(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
@@ -230,10 +230,10 @@ TEST(SourcePackage, HoldsTheSourceAlone)
         std::set_difference(packed.begin(), packed.end(), source.begin(), source.end(), std::back_inserter(extra));
         std::vector<std::string> lacking;
         std::set_difference(source.begin(), source.end(), packed.begin(), packed.end(), std::back_inserter(lacking));
-        EXPECT_EQ(listed(extra), "") << tarball << ", made in a folder named " << checkout.folder
-                                     << ", holds what is no source";
-        EXPECT_EQ(listed(lacking), "") << tarball << ", made in a folder named " << checkout.folder
-                                       << ", lacks files of the source";
+        EXPECT_EQ(indented(extra), "") << tarball << ", made in a folder named " << checkout.folder
+                                       << ", holds what is no source";
+        EXPECT_EQ(indented(lacking), "") << tarball << ", made in a folder named " << checkout.folder
+                                         << ", lacks files of the source";
     }
 
     // A person's private files, where the source package would hold them,
@@ -270,7 +270,7 @@ TEST(SourcePackage, HoldsTheSourceAlone)
             if (std::find(listing022.begin(), listing022.end(), line) == listing022.end())
                 own.push_back(line);
         ADD_FAILURE() << "the source packages of checkouts under umask 022 and 002 differ: " << tarball022 << " and "
-                      << tarball002 << ", which holds these entries of its own:" << listed(own);
+                      << tarball002 << ", which holds these entries of its own:" << indented(own);
     }
 }
 
