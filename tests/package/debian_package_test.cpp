@@ -272,6 +272,7 @@ TEST_F(DebianPackage, Contents)
 // The tags that lintian may say on any release, as SEVERITY:TAG. The
 // package is for unstable, but Debian 12's tools must still build and judge
 // it, and that keeps the pedantic ones.
+// lintian.cmake judges CI's cross-built package by the same rule and tags.
 const char* const allowedTags[] = {
     // lintian's word that it is older than the package's Standards-Version.
     "W:newer-standards-version",
