@@ -47,6 +47,7 @@ Ran runTool(const Tool& tool);
 // Passes when the tool exited with status 0, and otherwise says what it said.
 testing::AssertionResult ranWell(const Ran& ran);
 
+// Writes TEXT as the file PATH, making its folder.
 void writeFile(const std::filesystem::path& path, const std::string& text);
 
 // The permission bits of PATH (not following a link), as chmod takes them.
