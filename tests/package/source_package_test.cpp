@@ -42,9 +42,11 @@ const fs::path sourceFolder = facts::sourceDir;
 std::vector<std::string> sourceFiles()
 {
     std::vector<std::string> files;
-    const Ran top = runTool({ "git", { "-C", sourceFolder.string(), "rev-parse", "--show-toplevel" } });
+    // Without git, the source is no checkout that this machine can read.
+    const bool git = !onPath("git").empty();
+    const Ran top = git ? runTool({ "git", { "-C", sourceFolder.string(), "rev-parse", "--show-toplevel" } }) : Ran {};
     std::error_code none;
-    if (top.status == 0 && fs::equivalent(top.output.substr(0, top.output.find('\n')), sourceFolder, none)) {
+    if (git && top.status == 0 && fs::equivalent(top.output.substr(0, top.output.find('\n')), sourceFolder, none)) {
         const Ran listed = runTool({ "git",
             { "-C", sourceFolder.string(), "-c", "core.quotePath=false", "ls-files", "--cached", "--others",
                 "--exclude-standard" } });
