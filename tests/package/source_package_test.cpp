@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -267,10 +268,12 @@ TEST(SourcePackage, HoldsTheSourceAlone)
     const std::string second = readFile(tarball002);
     if (first != second) {
         const std::vector<std::string> listing022 = linesOf(runTool({ "tar", { "-tvf", tarball022 } }).output);
+        const std::vector<std::string> listing002 = linesOf(runTool({ "tar", { "-tvf", tarball002 } }).output);
         std::vector<std::string> own;
-        for (const std::string& line : linesOf(runTool({ "tar", { "-tvf", tarball002 } }).output))
-            if (std::find(listing022.begin(), listing022.end(), line) == listing022.end())
-                own.push_back(line);
+        std::copy_if(
+            listing002.begin(), listing002.end(), std::back_inserter(own), [&listing022](const std::string& line) {
+                return std::find(listing022.begin(), listing022.end(), line) == listing022.end();
+            });
         ADD_FAILURE() << "the source packages of checkouts under umask 022 and 002 differ: " << tarball022 << " and "
                       << tarball002 << ", which holds these entries of its own:" << indented(own);
     }
