@@ -40,7 +40,7 @@ row_packages() {
 }
 
 # The packages of each purpose, one list each, which debian/control and
-# debian/tests/control name again, as tests/package/package_lists.cmake checks:
+# debian/tests/control name again, as Package.dependencies checks:
 # building the program;
 build="g++ make cmake"
 # building the suite beside it: GoogleTest (the autopkgtest needs these two

@@ -14,7 +14,7 @@
 # with a preloaded clock and the POSIX calls of this system: a build for
 # Windows, run under Wine, also from its zip (cross/zip.cmake); a cross tree
 # alone, whose compiler cannot build the suite for this machine; the program
-# in Debian's package (package/debian_package.cmake), built with the shipped
+# in Debian's package, built with the shipped
 # settings whatever the tree's, which are the suite's; and a report that CI
 # keeps from a run of the README's own command.
 

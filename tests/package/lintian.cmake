@@ -8,6 +8,9 @@
 #   cmake -DCHANGES=path/to/x.changes [-DWORK_DIR=folder] -P lintian.cmake
 # lintian's temporary files go in a new folder in WORK_DIR (default: TMPDIR;
 # /tmp if that is unset or its path is not ASCII), removed afterwards.
+# CI's cross-built package, where no suite runs, is judged by it; the suite's
+# own package is judged by Package.lintian (debian_package_test.cpp), whose
+# rule and tags are these: a change to one is a change to both.
 cmake_minimum_required(VERSION 3.20)
 
 # The tags that pass on any release, as SEVERITY:TAG. The package is for

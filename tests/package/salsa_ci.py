@@ -10,7 +10,8 @@ default job runs, or the obsolete build twice.
     python3 salsa_ci.py --refuses FILE
 
 The second form checks the check: FILE, with each of those demands broken
-in turn, must be refused.
+in turn, must be refused. It exits with status 0 when the file passes, and
+otherwise says why; its GoogleTest cases (salsa_ci_test.cpp) judge it.
 """
 import copy
 import sys
@@ -111,11 +112,9 @@ def broken(config):
 def main(arguments):
     refuses = arguments[:1] == ["--refuses"]
     path = arguments[-1]
-    try:
-        import yaml
-    except ImportError:
-        print("SKIPPED: Python's yaml module is missing (Debian: python3-yaml)")
-        return 0
+    # The case that runs this skips, naming the package, where the module
+    # is missing.
+    import yaml
     with open(path, encoding="utf-8") as file:
         try:
             config = yaml.safe_load(file)

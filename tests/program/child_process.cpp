@@ -101,6 +101,18 @@ void closeFd(int& fd)
     fd = -1;
 }
 
+std::string onPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path == nullptr ? "" : path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate))
+            return candidate;
+    }
+    return "";
+}
+
 Launch toolLaunch(const std::string& program, std::vector<std::string> arguments)
 {
     Launch launch;

@@ -38,6 +38,9 @@ struct Launch {
 // locale, so that what it says reads the same in any language.
 Launch toolLaunch(const std::string& program, std::vector<std::string> arguments);
 
+// The program NAME on the tests' PATH, or "" where there is none.
+std::string onPath(const std::string& name);
+
 // Starts the child; the caller keeps its own descriptors and closes them.
 pid_t start(const Launch& launch);
 

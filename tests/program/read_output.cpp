@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <sstream>
 
 namespace {
 
@@ -57,4 +58,13 @@ bool readLines(int fd, std::string& text, int lines)
         if (!readSome(fd, text, giveUp))
             return false;
     return true;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
 }

@@ -2,9 +2,11 @@
 // setup_script_standins.sh, on a PATH that holds only them and the few plain
 // tools that setup.sh uses: its status, its last "setup.sh:" line and what it
 // asked of sudo and apt-get, in order.
+#include "child_process.h"
 #include "deadline.h"
 #include "facts.h"
 #include "pseudo_terminal.h"
+#include "read_output.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -164,15 +166,6 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
     return text;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -185,18 +178,6 @@ void writeFile(const std::filesystem::path& path, const std::string& text, bool 
     file << text;
     if (!file.flush())
         ADD_FAILURE() << "could not write " << path;
-}
-
-// The program NAME on this test's PATH, or "" where there is none.
-std::string onPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    for (const std::string& folder : words(path == nullptr ? "" : path, ':')) {
-        const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate))
-            return candidate;
-    }
-    return "";
 }
 
 testing::AssertionResult holdsPattern(
