@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI's machinery, which each row of .ci/stages.mk calls to run its stage:
+# CI's machinery, which .ci/run calls to run each stage of .ci/stages.txt:
 #   bash .ci/lib.sh NAME WHERE FUNCTION ARGUMENT...
 # It makes or enters the place WHERE names, runs there the stage FUNCTION
 # of .ci/stages.sh with the ARGUMENTs, whose steps each log to
@@ -9,19 +9,30 @@
 # stages hand on), CI_MIRROR and CI_RELEASE (this machine's mirror and
 # release).
 #   bash .ci/lib.sh --leave
-# unmounts all that is mounted in CI_WORK and removes it.
+# ends what still runs in CI_WORK's roots, unmounts all that is mounted in
+# CI_WORK and removes it.
 set -euo pipefail
 : "${CI_LOGS:?}" "${CI_WORK:?}"
 
-# Unmounts every mount point below CI_WORK, the deepest first (in
-# /proc/mounts a space is \040), and removes CI_WORK once none is left.
+# Ends every process whose root or working folder is in CI_WORK (one that a
+# stage started in a root, which outlived it), unmounts every mount point
+# below CI_WORK, the deepest first (in /proc/mounts a space is \040), and
+# removes CI_WORK once none is left.
 leave() {
-  local point left=0
+  local point left=0 proc found
+  for proc in /proc/[0-9]*; do
+    found=$(readlink "$proc/root" "$proc/cwd" 2>/dev/null) || continue
+    case $'\n'$found/ in *$'\n'"$CI_WORK"/*)
+      echo ".ci/lib.sh: ending process ${proc#/proc/}, still in $CI_WORK: $(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null || :)" >&2
+      kill -KILL "${proc#/proc/}" 2>/dev/null || :
+      ;;
+    esac
+  done
   while IFS= read -r point; do
     umount "$point" 2>/dev/null || umount -l "$point" || { echo ".ci/lib.sh: could not unmount $point" >&2; left=1; }
   done < <(awk '{ print $2 }' /proc/mounts | while IFS= read -r point; do printf '%b\n' "$point"; done |
     awk -v work="$CI_WORK/" 'index($0, work) == 1' | sort -r)
-  if [ "$left" = 0 ]; then rm -rf "$CI_WORK"; fi
+  if [ "$left" = 0 ]; then rm -rf "$CI_WORK" || echo ".ci/lib.sh: could not remove all of $CI_WORK" >&2; fi
 }
 
 # --- Steps
@@ -134,7 +145,7 @@ new_root() {
   copy_tree "$tree"
 }
 
-# Sets the place that WHERE names (see .ci/stages.mk).
+# Sets the place that WHERE names (see .ci/stages.txt).
 place() {
   case $1 in
   machine) ;;

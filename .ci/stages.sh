@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # base, root, tree and stage_logs are .ci/lib.sh's
-# The stages that the rows of .ci/stages.mk run, each a function and a
+# The stages that the rows of .ci/stages.txt run, each a function and a
 # series of steps (.ci/lib.sh, which reads this file, runs them), and the
 # functions they share. A stage hands on its package in CI_WORK/out/RELEASE.
 
@@ -201,15 +201,16 @@ build_and_test() {
   step test "ctest --preset $1" run "ctest --preset $1"
 }
 
-# cross_suite [RELEASE]: the cross preset's suite for the architectures of
-# the table that hold on the Debian release numbered RELEASE (none: testing
-# and unstable, which hold every row), but i386, which fresh-R tests; the
-# table answers for itself.
+# cross_suite RELEASE: the cross preset's suite for the architectures of
+# the table that hold on the Debian release numbered RELEASE (or unstable,
+# which holds every row), but i386, which fresh-R tests; the table answers
+# for itself.
 cross_suite() {
-  local architectures
-  architectures=$(cmake -DRELEASE="${1:-}" -DEXCEPT=i386 -P toolchains/query.cmake)
+  local architectures number=$1
+  if [ "$number" = unstable ]; then number=""; fi
+  architectures=$(cmake -DRELEASE="$number" -DEXCEPT=i386 -P toolchains/query.cmake)
   [ -n "$architectures" ] || {
-    echo "toolchains/query.cmake named no architecture for Debian ${1:-unstable}"
+    echo "toolchains/query.cmake named no architecture for Debian $1"
     return 1
   }
   build_and_test cross -DOSTRAFEL_TEST_ARCHITECTURES="$architectures"
