@@ -53,13 +53,43 @@ failed_tests() {
   awk '/^The following tests FAILED:/ { listing = 1; print; next } listing && /^\t/ { print; next } { listing = 0 }' "$1"
 }
 
+# What the first failed tests of a log of ctest's (run with
+# --output-on-failure) said: for each of the first three, its line of
+# ctest's with its reason, and under it the blocks where GoogleTest says
+# what was expected and what came (its first two, of at most 15 lines), or,
+# of a test that is no GoogleTest case, its last 8 lines; each line cut at
+# 240 characters.
+failure_details() {
+  awk '
+    function show(text) { print (length(text) > 240 ? substr(text, 1, 240) "..." : text) }
+    function flush(   i) {
+      if (testing && !blocks) for (i = (kept > 8 ? kept - 7 : 1); i <= kept; i++) show("    " last[i])
+      testing = 0
+    }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^[0-9]+% tests passed/ || /^The following tests/ {
+      flush()
+      if ($0 ~ /\*\*\*/ && $0 !~ /\*\*\*(Skipped|Not Run|Disabled)/ && ++tests <= 3) {
+        line = $0; sub(/^.*Test +#[0-9]+: /, "", line); sub(/ *\.+ *\*\*\*/, ": ", line); sub(/ +[0-9.]+ sec$/, "", line)
+        print "  " line
+        testing = 1; blocks = 0; kept = 0; showing = 0
+      }
+      next
+    }
+    !testing { next }
+    /: (Failure|Skipped)$/ { showing = (++blocks <= 2); shown = 0; if (showing) { sub(/^.*\//, ""); show("    " $0) }; next }
+    /^\[ *(RUN|OK|FAILED|SKIPPED|PASSED|=+|-+) *\]/ { showing = 0; next }
+    showing && ++shown <= 15 { show("    " $0) }
+    /[^ \t]/ { last[++kept] = $0 }
+    END { flush() }' "$1"
+}
+
 # step ID WHAT COMMAND...: runs COMMAND under set -e (which a function run
 # in a test would not have), its output in $stage_logs/ID.log, where later
 # steps may read it. On failure, or when that log shows a skipped test, it
 # fails, with a report in build-ci/NAME.failed: the step, what it skipped or
 # the log's last lines and ctest's failed tests, and the log's path.
 step() {
-  local what=$2${speaking:+, in $speaking} log=$stage_logs/$1.log begun=$SECONDS status=0 skipped last
+  local what=$2${speaking:+, in $speaking} log=$stage_logs/$1.log begun=$SECONDS status=0 skipped last details
   shift 2
   (set -e; "$@") >"$log" 2>&1 </dev/null &
   wait $! || status=$?
@@ -78,6 +108,8 @@ step() {
       echo "$last"
       # ctest's list, when the lines after it have hidden it.
       if [[ $last != *"The following tests FAILED:"* ]]; then failed_tests "$log"; fi
+      details=$(failure_details "$log")
+      if [ -n "$details" ]; then printf 'What the first failed tests said:\n%s\n' "$details"; fi
     fi
     echo "Its whole log: $log"
   } >"$CI_LOGS/$name.failed"
