@@ -177,6 +177,23 @@ new_root() {
   copy_tree "$tree"
 }
 
+# lacking_packages RELEASE ARCH COMMAND...: runs COMMAND, which makes a root
+# of RELEASE for ARCH with apt, in a step; when it fails as the mirror lacks
+# packages that apt was to download (not found, 404), it says so, naming
+# them, from what apt said in the step's log.
+lacking_packages() {
+  local release=$1 arch=$2 status=0 lacking
+  shift 2
+  "$@" || status=$?
+  [ "$status" != 0 ] || return 0
+  lacking=$(awk 'seen && /^ +404 / { print name } { seen = /^Err:[0-9]+ / ; name = $(NF - 2) " " $NF }' "$stage_logs/root.log" | sort -u)
+  if [ -n "$lacking" ]; then
+    echo "this machine's mirror lacks $(wc -l <<<"$lacking") packages of $release for $arch that the root needs, so no root of $release for $arch can be made here:"
+    echo "$lacking" | paste -s -d ' ' | sed 's/ \([^ ]*\) / \1, /g'
+  fi
+  return "$status"
+}
+
 # Sets the place that WHERE names (see .ci/stages.txt).
 place() {
   case $1 in
@@ -201,7 +218,7 @@ place() {
     local cpu
     cpu=$(cmake -DARCHITECTURE="$arch" -DFACT=qemu_cpu -P toolchains/query.cmake)
     step root "mmdebstrap --variant=buildd --arch=$arch $release, under $("$qemu/usr/bin/qemu-$cpu" --version | head -n 1)" \
-      bash .ci/emulated "$qemu" "$arch" "" mmdebstrap "${options[@]}" "$release" "$root" "$CI_MIRROR"
+      lacking_packages "$release" "$arch" bash .ci/emulated "$qemu" "$arch" "" mmdebstrap "${options[@]}" "$release" "$root" "$CI_MIRROR"
     tree=$root/root/ostrafel
     copy_tree "$tree"
     ;;
