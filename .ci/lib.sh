@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI's machinery, which each row of .ci/stages.mk calls to run its stage:
+# CI's machinery, which .ci/run calls to run each stage of .ci/stages.txt:
 #   bash .ci/lib.sh NAME WHERE FUNCTION ARGUMENT...
 # It makes or enters the place WHERE names, runs there the stage FUNCTION
 # of .ci/stages.sh with the ARGUMENTs, whose steps each log to
@@ -9,19 +9,30 @@
 # stages hand on), CI_MIRROR and CI_RELEASE (this machine's mirror and
 # release).
 #   bash .ci/lib.sh --leave
-# unmounts all that is mounted in CI_WORK and removes it.
+# ends what still runs in CI_WORK's roots, unmounts all that is mounted in
+# CI_WORK and removes it.
 set -euo pipefail
 : "${CI_LOGS:?}" "${CI_WORK:?}"
 
-# Unmounts every mount point below CI_WORK, the deepest first (in
-# /proc/mounts a space is \040), and removes CI_WORK once none is left.
+# Ends every process whose root or working folder is in CI_WORK (one that a
+# stage started in a root, which outlived it), unmounts every mount point
+# below CI_WORK, the deepest first (in /proc/mounts a space is \040), and
+# removes CI_WORK once none is left.
 leave() {
-  local point left=0
+  local point left=0 proc found
+  for proc in /proc/[0-9]*; do
+    found=$(readlink "$proc/root" "$proc/cwd" 2>/dev/null) || continue
+    case $'\n'$found/ in *$'\n'"$CI_WORK"/*)
+      echo ".ci/lib.sh: ending process ${proc#/proc/}, still in $CI_WORK: $(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null || :)" >&2
+      kill -KILL "${proc#/proc/}" 2>/dev/null || :
+      ;;
+    esac
+  done
   while IFS= read -r point; do
     umount "$point" 2>/dev/null || umount -l "$point" || { echo ".ci/lib.sh: could not unmount $point" >&2; left=1; }
   done < <(awk '{ print $2 }' /proc/mounts | while IFS= read -r point; do printf '%b\n' "$point"; done |
     awk -v work="$CI_WORK/" 'index($0, work) == 1' | sort -r)
-  if [ "$left" = 0 ]; then rm -rf "$CI_WORK"; fi
+  if [ "$left" = 0 ]; then rm -rf "$CI_WORK" || echo ".ci/lib.sh: could not remove all of $CI_WORK" >&2; fi
 }
 
 # --- Steps
@@ -42,13 +53,43 @@ failed_tests() {
   awk '/^The following tests FAILED:/ { listing = 1; print; next } listing && /^\t/ { print; next } { listing = 0 }' "$1"
 }
 
+# What the first failed tests of a log of ctest's (run with
+# --output-on-failure) said: for each of the first three, its line of
+# ctest's with its reason, and under it the blocks where GoogleTest says
+# what was expected and what came (its first two, of at most 15 lines), or,
+# of a test that is no GoogleTest case, its last 8 lines; each line cut at
+# 240 characters.
+failure_details() {
+  awk '
+    function show(text) { print (length(text) > 240 ? substr(text, 1, 240) "..." : text) }
+    function flush(   i) {
+      if (testing && !blocks) for (i = (kept > 8 ? kept - 7 : 1); i <= kept; i++) show("    " last[i])
+      testing = 0
+    }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^[0-9]+% tests passed/ || /^The following tests/ {
+      flush()
+      if ($0 ~ /\*\*\*/ && $0 !~ /\*\*\*(Skipped|Not Run|Disabled)/ && ++tests <= 3) {
+        line = $0; sub(/^.*Test +#[0-9]+: /, "", line); sub(/ *\.+ *\*\*\*/, ": ", line); sub(/ +[0-9.]+ sec$/, "", line)
+        print "  " line
+        testing = 1; blocks = 0; kept = 0; showing = 0
+      }
+      next
+    }
+    !testing { next }
+    /: (Failure|Skipped)$/ { showing = (++blocks <= 2); shown = 0; if (showing) { sub(/^.*\//, ""); show("    " $0) }; next }
+    /^\[ *(RUN|OK|FAILED|SKIPPED|PASSED|=+|-+) *\]/ { showing = 0; next }
+    showing && ++shown <= 15 { show("    " $0) }
+    /[^ \t]/ { last[++kept] = $0 }
+    END { flush() }' "$1"
+}
+
 # step ID WHAT COMMAND...: runs COMMAND under set -e (which a function run
 # in a test would not have), its output in $stage_logs/ID.log, where later
 # steps may read it. On failure, or when that log shows a skipped test, it
 # fails, with a report in build-ci/NAME.failed: the step, what it skipped or
 # the log's last lines and ctest's failed tests, and the log's path.
 step() {
-  local what=$2${speaking:+, in $speaking} log=$stage_logs/$1.log begun=$SECONDS status=0 skipped last
+  local what=$2${speaking:+, in $speaking} log=$stage_logs/$1.log begun=$SECONDS status=0 skipped last details
   shift 2
   (set -e; "$@") >"$log" 2>&1 </dev/null &
   wait $! || status=$?
@@ -67,6 +108,8 @@ step() {
       echo "$last"
       # ctest's list, when the lines after it have hidden it.
       if [[ $last != *"The following tests FAILED:"* ]]; then failed_tests "$log"; fi
+      details=$(failure_details "$log")
+      if [ -n "$details" ]; then printf 'What the first failed tests said:\n%s\n' "$details"; fi
     fi
     echo "Its whole log: $log"
   } >"$CI_LOGS/$name.failed"
@@ -134,7 +177,24 @@ new_root() {
   copy_tree "$tree"
 }
 
-# Sets the place that WHERE names (see .ci/stages.mk).
+# lacking_packages RELEASE ARCH COMMAND...: runs COMMAND, which makes a root
+# of RELEASE for ARCH with apt, in a step; when it fails as the mirror lacks
+# packages that apt was to download (not found, 404), it says so, naming
+# them, from what apt said in the step's log.
+lacking_packages() {
+  local release=$1 arch=$2 status=0 lacking
+  shift 2
+  "$@" || status=$?
+  [ "$status" != 0 ] || return 0
+  lacking=$(awk 'seen && /^ +404 / { print name } { seen = /^Err:[0-9]+ / ; name = $(NF - 2) " " $NF }' "$stage_logs/root.log" | sort -u)
+  if [ -n "$lacking" ]; then
+    echo "this machine's mirror lacks $(wc -l <<<"$lacking") packages of $release for $arch that the root needs, so no root of $release for $arch can be made here:"
+    echo "$lacking" | paste -s -d ' ' | sed 's/ \([^ ]*\) / \1, /g'
+  fi
+  return "$status"
+}
+
+# Sets the place that WHERE names (see .ci/stages.txt).
 place() {
   case $1 in
   machine) ;;
@@ -158,7 +218,7 @@ place() {
     local cpu
     cpu=$(cmake -DARCHITECTURE="$arch" -DFACT=qemu_cpu -P toolchains/query.cmake)
     step root "mmdebstrap --variant=buildd --arch=$arch $release, under $("$qemu/usr/bin/qemu-$cpu" --version | head -n 1)" \
-      bash .ci/emulated "$qemu" "$arch" "" mmdebstrap "${options[@]}" "$release" "$root" "$CI_MIRROR"
+      lacking_packages "$release" "$arch" bash .ci/emulated "$qemu" "$arch" "" mmdebstrap "${options[@]}" "$release" "$root" "$CI_MIRROR"
     tree=$root/root/ostrafel
     copy_tree "$tree"
     ;;

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # base, root, tree and stage_logs are .ci/lib.sh's
-# The stages that the rows of .ci/stages.mk run, each a function and a
+# The stages that the rows of .ci/stages.txt run, each a function and a
 # series of steps (.ci/lib.sh, which reads this file, runs them), and the
 # functions they share. A stage hands on its package in CI_WORK/out/RELEASE.
 
@@ -11,16 +11,25 @@ readme_block() {
   awk -v n="$1" 'prev == "" && /^    / { if (++block == n) { sub(/^    /, ""); print; exit } } { prev = $0 }' README.md
 }
 
+# The first line of the README's code blocks that holds TEXT.
+readme_line() {
+  awk -v text="$1" 'prev ~ /^(    .*)?$/ && /^    / && index($0, text) { sub(/^    /, ""); print; exit } { prev = $0 }' README.md
+}
+
 # Checks that FILE holds one whole report with the shipped settings.
 check_report() {
   cmake -DREPORT_FILE="$1" -DVERSION="$(sed -n '1s/^ostrafel (\([^)]*\)).*/\1/p' debian/changelog)" \
     -P tests/check_report.cmake
 }
 
-# Lists the tree's files with their checksums, so that two listings show
-# what a build changed.
+# tree_listing DIR [FOLDER...]: lists DIR's files with their checksums, but
+# those in its FOLDERs, so that two listings show what a build changed.
 tree_listing() {
-  (cd "$tree" && find . -printf '%y %m %p %l\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+  local dir=$1 prune=() folder
+  shift
+  for folder in "$@"; do prune+=(-path "./$folder" -prune -o); done
+  (cd "$dir" && find . "${prune[@]}" -printf '%y %m %p %l\n' | sort &&
+    find . "${prune[@]}" -type f -print0 | sort -z | xargs -0 sha256sum)
 }
 
 # debootstrap_into DIR OPTION... RELEASE: debootstrap from this machine's
@@ -59,11 +68,25 @@ install_tools() {
   step install "install $*" install "$@"
 }
 
+# The README's commands on a new machine. The test command's suite builds
+# the package, as its package commands do but for apt-get build-dep, which
+# setup.sh stood for, and judges that build (Package.*): here apt-get
+# build-dep must then find nothing missing, and that build is the one that
+# the README's apt-get install installs, the autopkgtest tests, and
+# debian/rules clean cleans.
 fresh() {
-  local run_command test_command out=$CI_WORK/out/$base arch
+  local run_command test_command build_command install_command out=$CI_WORK/out/$base arch build first
   run_command=$(readme_block 1)
   test_command=$(readme_block 2)
+  build_command=$(readme_line "dpkg-buildpackage")
+  install_command=$(readme_line "apt-get install ../")
   [[ $test_command == *ctest* ]] || { echo "the README's second code block is not its test command: $test_command"; return 1; }
+  [[ $test_command =~ cmake\ -B\ ([^ ]+) ]] || { echo "the README's test command names no build tree (cmake -B): $test_command"; return 1; }
+  build=${BASH_REMATCH[1]}
+  [[ $build_command == *" && dpkg-buildpackage "* ]] && [ -n "$install_command" ] || {
+    echo "the README has no package commands 'apt-get ... && dpkg-buildpackage ...' and 'apt-get install ../...': $build_command, $install_command"
+    return 1
+  }
   arch=$(run "dpkg --print-architecture")
 
   step run "README: $run_command" run "$run_command"
@@ -71,13 +94,16 @@ fresh() {
   step report "a whole report" check_report "$stage_logs/report.txt"
   step test "README: $test_command" run "$test_command"
 
-  tree_listing >"$stage_logs/tree-before.txt"
-  # Its suite, with Debian's flags, ran in the README's test command, in
-  # the suite's own build of the package.
-  step package "apt-get build-dep ./ && dpkg-buildpackage -us -uc" \
-    run "apt-get build-dep -y ./ && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc"
+  # The package that the suite built and judged, where dpkg-buildpackage
+  # leaves it: above the tree.
+  first=$tree/$build/tests/package/debian/first
+  step build-dep "README: ${build_command%% && dpkg-buildpackage *}, with nothing left to install" \
+    run "set -o pipefail && ${build_command%% && dpkg-buildpackage *} -y --no-remove | tee ../build-dep.txt &&
+      grep -q '^0 upgraded, 0 newly installed' ../build-dep.txt"
   mkdir -p "$out"
-  cp "$root"/root/ostrafel_* "$out/"
+  cp "$first"/ostrafel_* "$root/root/"
+  cp "$first"/ostrafel_* "$out/"
+  step install "README: $install_command, the suite's build of the package" run "${install_command/apt-get /apt-get -y }"
 
   # As a user who cannot write to system folders: the test asks for no root.
   chroot "$root" useradd --create-home tester
@@ -85,9 +111,12 @@ fresh() {
     autopkgtest --no-built-binaries --user=tester "$out"/ostrafel_*_"$arch".deb "$tree" -- chroot "$root"
   grep -h '^installed-program ' "$stage_logs/autopkgtest.log" | tail -n 1
 
-  step clean "debian/rules clean" run "debian/rules clean"
-  tree_listing >"$stage_logs/tree-after.txt"
-  step cleaned "the clean left the tree as the package build found it" \
+  # The suite's copy of the source, as the package build found it: the
+  # source without its build trees.
+  tree_listing "$tree" "$build" >"$stage_logs/tree-before.txt"
+  step clean "debian/rules clean" run "cd '${first#"$root"}/ostrafel' && debian/rules clean"
+  tree_listing "$first/ostrafel" >"$stage_logs/tree-after.txt"
+  step cleaned "the clean left the source as the package build found it" \
     diff -u "$stage_logs/tree-before.txt" "$stage_logs/tree-after.txt"
 }
 
@@ -201,15 +230,16 @@ build_and_test() {
   step test "ctest --preset $1" run "ctest --preset $1"
 }
 
-# cross_suite [RELEASE]: the cross preset's suite for the architectures of
-# the table that hold on the Debian release numbered RELEASE (none: testing
-# and unstable, which hold every row), but i386, which fresh-R tests; the
-# table answers for itself.
+# cross_suite RELEASE: the cross preset's suite for the architectures of
+# the table that hold on the Debian release numbered RELEASE (or unstable,
+# which holds every row), but i386, which fresh-R tests; the table answers
+# for itself.
 cross_suite() {
-  local architectures
-  architectures=$(cmake -DRELEASE="${1:-}" -DEXCEPT=i386 -P toolchains/query.cmake)
+  local architectures number=$1
+  if [ "$number" = unstable ]; then number=""; fi
+  architectures=$(cmake -DRELEASE="$number" -DEXCEPT=i386 -P toolchains/query.cmake)
   [ -n "$architectures" ] || {
-    echo "toolchains/query.cmake named no architecture for Debian ${1:-unstable}"
+    echo "toolchains/query.cmake named no architecture for Debian $1"
     return 1
   }
   build_and_test cross -DOSTRAFEL_TEST_ARCHITECTURES="$architectures"

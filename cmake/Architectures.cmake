@@ -16,18 +16,20 @@ if(EXISTS /etc/debian_version)
   string(REGEX MATCH "^[0-9]+" ostrafel_release "${ostrafel_release}")
 endif()
 
-# Sets OUT to the table's rows, each a list of its six words.
+# Sets OUT to the table's rows, each a list of its seven words.
 function(ostrafel_architecture_rows out)
   file(STRINGS "${OSTRAFEL_ARCHITECTURE_TABLE}" lines REGEX "^[ \t]*[^# \t]")
   set(rows "")
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "[^ \t]+" words "${line}")
     list(LENGTH words count)
-    if(NOT count EQUAL 6 OR NOT line MATCHES "[ \t][0-9]+[ \t]+(-|[^ \t:]+:[^ \t:]+)[ \t]*$")
-      message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has a row that is not six words, the last two a "
-        "Debian release's number, then - or PACKAGE:ARCHITECTURE: '${line}'")
+    if(NOT count EQUAL 7 OR NOT line MATCHES
+        "[ \t][0-9]+[ \t]+(-|[^ \t:]+:[^ \t:]+)[ \t]+(-|(([0-9]+|unstable),)*([0-9]+|unstable))[ \t]*$")
+      message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has a row that is not seven words, the last three a "
+        "Debian release's number, - or PACKAGE:ARCHITECTURE, then - or releases (numbers and unstable) "
+        "with , between them: '${line}'")
     endif()
-    list(JOIN words "," row)
+    list(JOIN words "|" row)
     list(APPEND rows "${row}")
   endforeach()
   set(${out} "${rows}" PARENT_SCOPE)
@@ -36,17 +38,19 @@ endfunction()
 # Sets OUT to the Debian names of the table, in its order.
 function(ostrafel_architectures out)
   ostrafel_architecture_rows(rows)
-  list(TRANSFORM rows REPLACE ",.*" "")
+  list(TRANSFORM rows REPLACE "[|].*" "")
   set(${out} "${rows}" PARENT_SCOPE)
 endfunction()
 
 # Sets in the caller's scope, from the row of the Debian architecture ARCH:
 #   triplet, qemu_cpu, processor, since  its columns
+#   releases        the releases that Debian builds it for, as a list of
+#                   numbers and unstable; empty for none
 #   compiler_package                     its cross compiler's Debian package
 #   holds_here      whether its row holds on this machine's Debian release
 #   runs_as_it_is   whether this machine runs its programs without qemu-user
 #   native_package  the package that lets it, or "" when it needs none
-set(ostrafel_architecture_facts triplet qemu_cpu processor since compiler_package holds_here runs_as_it_is native_package)
+set(ostrafel_architecture_facts triplet qemu_cpu processor since releases compiler_package holds_here runs_as_it_is native_package)
 function(ostrafel_architecture arch)
   ostrafel_architecture_rows(rows)
   # A name, not a pattern: arm.* names no row.
@@ -56,12 +60,17 @@ function(ostrafel_architecture arch)
     message(FATAL_ERROR "${OSTRAFEL_ARCHITECTURE_TABLE} has no row for '${arch}'.")
   endif()
   list(GET rows ${index} row)
-  string(REPLACE "," ";" words "${row}")
+  string(REPLACE "|" ";" words "${row}")
   list(GET words 1 triplet)
   list(GET words 2 qemu_cpu)
   list(GET words 3 processor)
   list(GET words 4 since)
   list(GET words 5 native)
+  list(GET words 6 releases)
+  if(releases STREQUAL "-")
+    set(releases "")
+  endif()
+  string(REPLACE "," ";" releases "${releases}")
   set(compiler_package "g++-${triplet}")
   set(holds_here ON)
   if(ostrafel_release AND since GREATER ostrafel_release)

@@ -6,6 +6,10 @@
 #     with ";" between them
 #   cmake -DARCHITECTURE=arm64 -DFACT=qemu_cpu -P toolchains/query.cmake
 #     one fact of that row, as ostrafel_architecture names them
+#   cmake -DBUILT_UNDER_QEMU=ON -P toolchains/query.cmake
+#     a line "ARCH RELEASE..." for each row that Debian builds on some
+#     release and that this machine runs only under qemu-user: its name and
+#     the releases of its column "releases"
 cmake_minimum_required(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Architectures.cmake")
 
@@ -25,7 +29,18 @@ elseif(DEFINED RELEASE)
   if(EXCEPT)
     list(REMOVE_ITEM answer ${EXCEPT})
   endif()
+elseif(BUILT_UNDER_QEMU)
+  ostrafel_architectures(all)
+  set(lines "")
+  foreach(arch IN LISTS all)
+    ostrafel_architecture(${arch})
+    if(releases AND NOT runs_as_it_is)
+      list(JOIN releases " " releases)
+      string(APPEND lines "${arch} ${releases}\n")
+    endif()
+  endforeach()
+  string(STRIP "${lines}" answer)
 else()
-  message(FATAL_ERROR "Ask for -DRELEASE=NUMBER, or -DARCHITECTURE=NAME -DFACT=NAME")
+  message(FATAL_ERROR "Ask for -DRELEASE=NUMBER, -DARCHITECTURE=NAME -DFACT=NAME, or -DBUILT_UNDER_QEMU=ON")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${answer}")
