@@ -49,8 +49,8 @@ std::string workDir()
 // the first, whose prefix has characters that an Exec value quotes or
 // escapes.
 struct Way {
-    const char* name;
-    bool underDestdir;
+    const char* name = nullptr;
+    bool underDestdir = false;
     std::string prefix;
 };
 
