@@ -172,7 +172,6 @@ TEST_F(DebianPackage, Build)
       export LC_ALL=C.UTF-8 TZ=XST-14 DEB_BUILD_OPTIONS='nocheck parallel=1' DEB_BUILD_PROFILES=nocheck)sh" } };
     build.unset = { "SOURCE_DATE_EPOCH", "MAKEFLAGS", "MFLAGS", "DEB_BUILD_PROFILES", "CC", "CXX", "CFLAGS", "CXXFLAGS",
         "CPPFLAGS", "LDFLAGS" };
-    build.deadline = BuildDeadline;
     const Ran built = runTool(build);
     ASSERT_TRUE(ranWell(built)) << "dpkg-buildpackage in " << packageDir / "first"
                                 << ":\n"

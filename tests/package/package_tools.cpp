@@ -55,7 +55,7 @@ Ran runTool(const Tool& tool)
     arguments.insert(arguments.end(), tool.arguments.begin(), tool.arguments.end());
     Launch launch = toolLaunch(env, arguments);
     launch.environment.insert(launch.environment.end(), tool.environment.begin(), tool.environment.end());
-    const std::chrono::seconds deadline = tool.deadline.count() > 0 ? tool.deadline : Deadline;
+    const std::chrono::seconds deadline = tool.deadline.count() > 0 ? tool.deadline : BuildDeadline;
 
     Pipe output = makePipe();
     Pipe error = makePipe();

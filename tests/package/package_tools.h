@@ -29,7 +29,9 @@ struct Tool {
     std::vector<std::string> environment;
     // Variables of this process's environment that it runs without.
     std::vector<std::string> unset;
-    std::chrono::seconds deadline { 0 }; // 0: the tests' Deadline
+    // 0: the package steps' own: BuildDeadline, as lintian alone takes
+    // minutes on two loaded cores.
+    std::chrono::seconds deadline { 0 };
 };
 
 struct Ran {

@@ -110,7 +110,6 @@ Ran buildSource(const fs::path& tree)
     build.folder = tree;
     build.environment = { "DEB_BUILD_PROFILES=nocheck" };
     build.unset = { "MAKEFLAGS", "MFLAGS" };
-    build.deadline = BuildDeadline;
     return runTool(build);
 }
 
