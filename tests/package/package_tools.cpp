@@ -2,7 +2,6 @@
 
 #include "assertions.h"
 #include "child_process.h"
-#include "read_output.h"
 
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -57,18 +55,10 @@ Ran runTool(const Tool& tool)
     launch.environment.insert(launch.environment.end(), tool.environment.begin(), tool.environment.end());
     const std::chrono::seconds deadline = tool.deadline.count() > 0 ? tool.deadline : BuildDeadline;
 
-    Pipe output = makePipe();
-    Pipe error = makePipe();
-    launch.output = output.write;
-    launch.error = error.write;
-    const pid_t child = start(launch);
-    closeFd(output.write);
-    closeFd(error.write);
-    // Both streams at once, as either may fill its pipe while the other is read.
-    std::thread errorReader([&] { ran.error = readToEnd(error.read, deadline); });
-    ran.output = readToEnd(output.read, deadline);
-    errorReader.join();
-    ran.status = waitForExit(child, deadline);
+    const Result result = run(launch, deadline);
+    ran.output = result.output;
+    ran.error = result.error;
+    ran.status = result.status;
     return ran;
 }
 

@@ -217,7 +217,7 @@ int waitForExit(pid_t child, std::chrono::seconds deadline)
     }
 }
 
-Result run(Launch launch)
+Result run(Launch launch, std::chrono::seconds deadline)
 {
     int devNull = -1;
     if (launch.input == Default)
@@ -237,13 +237,16 @@ Result run(Launch launch)
     closeFd(output.write);
     closeFd(error.write);
 
-    // The error stream holds a line at most, so it cannot fill its pipe while
-    // the output is read to its end first.
+    // Both streams at once, as a tool may fill either pipe while the other
+    // is read.
     Result result;
-    if (output.read >= 0)
-        result.output = readToEnd(output.read);
+    std::thread errorReader;
     if (error.read >= 0)
-        result.error = readToEnd(error.read);
-    result.status = waitForExit(child);
+        errorReader = std::thread([&] { result.error = readToEnd(error.read, deadline); });
+    if (output.read >= 0)
+        result.output = readToEnd(output.read, deadline);
+    if (errorReader.joinable())
+        errorReader.join();
+    result.status = waitForExit(child, deadline);
     return result;
 }

@@ -61,5 +61,6 @@ struct Result {
     int status = 0; // as waitpid gives it
 };
 
-// Runs the program to its end, filling in the descriptors left as Default.
-Result run(Launch launch);
+// Runs the program to its end, filling in the descriptors left as Default,
+// within DEADLINE.
+Result run(Launch launch, std::chrono::seconds deadline = Deadline);
